@@ -51,7 +51,7 @@ TEST(EncodeEntities, ItemValueEncoding)
         {"say \"hi\"", "say &#34;hi&#34;"},
         {"a;b;", "a b "},
         {"\xe9", "&#233;"},                       // é in the Western European code page
-        {"<b>{"<b>&amp;", "<b>&amp;"},                  // markup characters stayx", "<b>&x"},                        // markup characters stay
+        {"<b>&x", "<b>&x"},                        // markup characters stay
         {"\t\x01", "\t\x01"},                      // control characters stay
         {"\x80", "&#8364;"},                       // the euro sign's code unit
         {"", ""},
