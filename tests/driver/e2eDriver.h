@@ -1,0 +1,150 @@
+// Driver for end-to-end tests: starts a real program under Wine and works its windows
+// from another process, as a user would. Every wait has a time limit; a failing wait
+// throws E2EWaitError, whose message says what was awaited.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+const DWORD kDefaultTimeoutMs = 10000;
+
+class E2EWaitError : public std::runtime_error {
+public:
+    explicit E2EWaitError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// ---- paths and folders ----------------------------------------------------------------
+// The Windows form of a Unix path ("/a/b" -> "Z:\a\b"); a Windows path comes back as it is.
+std::string windowsPath(const std::string& path);
+// The program named by an environment variable that ctest sets (VLMEDIT_EXE, UNINSTALL_EXE),
+// in Windows form; throws when it is not set.
+std::string programFromEnvironment(const char* variable);
+// A new empty folder under the Wine user's temp folder; its name starts with `stem`.
+std::string makeTempFolder(const std::string& stem);
+// Deletes a folder with everything in it (read-only and hidden files too); no error when missing.
+void removeTree(const std::string& folder);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);     // throws when it cannot be read
+bool fileExists(const std::string& path);
+void copyFile(const std::string& from, const std::string& to);
+
+// ---- waiting ----------------------------------------------------------------------------
+// Polls `condition` every 15 ms until it holds; throws E2EWaitError("timed out waiting for " + what).
+void waitUntil(const std::function<bool()>& condition, const std::string& what,
+               DWORD timeoutMs = kDefaultTimeoutMs);
+
+// ---- processes ---------------------------------------------------------------------------
+// A started program. The destructor ends it (TerminateProcess) if it still runs.
+class Process {
+public:
+    // Starts `exe` with `arguments` (appended after the quoted program path) in `workDir`
+    // ("" = the driver's own), then waits for its input idle. Throws when it cannot start.
+    static Process start(const std::string& exe, const std::string& arguments = "",
+                         const std::string& workDir = "");
+    Process(Process&& other) noexcept;
+    Process& operator=(Process&& other) noexcept;
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process();
+
+    DWORD id() const { return id_; }
+    HANDLE handle() const { return process_; }
+    bool running() const;
+    // Waits for the end and returns the exit code; throws E2EWaitError on time-out.
+    DWORD waitForExit(DWORD timeoutMs = kDefaultTimeoutMs);
+    void terminate();
+
+private:
+    Process(HANDLE process, DWORD id) : process_(process), id_(id) {}
+    HANDLE process_ = nullptr;
+    DWORD id_ = 0;
+};
+
+// ---- windows -----------------------------------------------------------------------------
+// Top-level windows of a process that are visible and match (null = any class / title).
+std::vector<HWND> topWindows(DWORD processId, const char* className = nullptr, const char* title = nullptr);
+HWND waitForTopWindow(DWORD processId, const char* className, const char* title,
+                      DWORD timeoutMs = kDefaultTimeoutMs);
+// A visible top-level window owned by `owner` (a message box, a dialog), or waits for one.
+HWND findOwnedWindow(HWND owner, const char* className = nullptr);
+HWND waitForOwnedWindow(HWND owner, const char* className = nullptr, DWORD timeoutMs = kDefaultTimeoutMs);
+void waitForWindowGone(HWND window, DWORD timeoutMs = kDefaultTimeoutMs);
+// Direct or deeper child with the control id; waits for it; throws naming the id.
+HWND child(HWND parent, int id, DWORD timeoutMs = kDefaultTimeoutMs);
+// Children (any depth) of a class, in Z order.
+std::vector<HWND> childrenOfClass(HWND parent, const char* className);
+std::string windowClass(HWND window);
+std::string windowText(HWND window);            // WM_GETTEXT, works across processes
+RECT windowRect(HWND window);                   // screen coordinates
+RECT clientRectOnScreen(HWND window);
+bool isEnabled(HWND window);
+bool isVisible(HWND window);
+
+// ---- input -------------------------------------------------------------------------------
+void postCommand(HWND window, int commandId);   // WM_COMMAND posted: safe for modal UI
+void sendCommand(HWND window, int commandId);   // WM_COMMAND sent: returns when handled
+void clickButton(HWND button);                  // posted BM_CLICK
+void setText(HWND control, const std::string& text);   // WM_SETTEXT: bypasses key filters
+void typeChars(HWND control, const std::string& text); // posted WM_CHAR per character
+// Real keyboard input (SendInput) to `window` after bringing it to the foreground and
+// giving it the focus. `modifiers` are virtual keys held during the key (VK_CONTROL, ...).
+void pressKey(HWND window, WORD virtualKey, const std::vector<WORD>& modifiers = {});
+// Real mouse click at a point of the window's client area.
+void clickAt(HWND window, int x, int y);
+
+// ---- message boxes -------------------------------------------------------------------------
+struct MessageBoxInfo {
+    HWND window = nullptr;
+    std::string title;
+    std::string text;          // the static with id 0xFFFF
+    bool hasIcon = false;      // control 1088
+    std::vector<int> buttons;  // ids of the visible buttons (IDOK, IDYES, ...)
+};
+// Waits for a message box ("#32770" with a 0xFFFF static) of the process, or of `owner`.
+MessageBoxInfo waitForMessageBox(DWORD processId, DWORD timeoutMs = kDefaultTimeoutMs);
+MessageBoxInfo waitForOwnedMessageBox(HWND owner, DWORD timeoutMs = kDefaultTimeoutMs);
+MessageBoxInfo readMessageBox(HWND box);
+// Presses a button of the box (posted) and waits until the box is gone.
+void answerMessageBox(const MessageBoxInfo& box, int buttonId);
+
+// ---- common file dialogs ---------------------------------------------------------------------
+// Waits for an open or save dialog of the process (with that title, when given).
+HWND waitForFileDialog(DWORD processId, const char* title = nullptr, DWORD timeoutMs = kDefaultTimeoutMs);
+std::string fileDialogName(HWND dialog);        // the text of the file-name box
+// Types `name` into the file-name box and confirms. When the dialog asks a question
+// (overwrite, create), `answer` (IDYES, IDNO) presses that button and the box's text is
+// returned in `question` when not null. Returns when the dialog is gone, or, after a No,
+// when it is back. Throws when a question comes and `answer` is 0.
+void confirmFileDialog(HWND dialog, const std::string& name, int answer = 0, std::string* question = nullptr);
+void cancelFileDialog(HWND dialog);
+
+// ---- common controls in another process --------------------------------------------------------
+// Texts of every part of a status bar (SB_GETTEXT through memory in the target process).
+std::vector<std::string> statusBarTexts(HWND statusBar);
+bool statusBarIsSimple(HWND statusBar);
+// The tool tip text of the tool bar button with that command id ("" when it has none).
+std::string toolTipText(HWND toolBar, int commandId);
+// Button rectangles of a tool bar, in tool bar client coordinates, by command id.
+RECT toolButtonRect(HWND toolBar, int commandId);
+bool toolButtonEnabled(HWND toolBar, int commandId);
+// Up-down control position (UDM_GETPOS32).
+int upDownPosition(HWND upDown);
+
+// ---- registry --------------------------------------------------------------------------------
+// Small helpers for setting up and checking keys in tests; paths like "HKCU\Software\X".
+void setRegistryString(const std::string& keyPath, const std::string& name, const std::string& value);
+bool readRegistryString(const std::string& keyPath, const std::string& name, std::string& value);
+bool registryKeyExists(const std::string& keyPath);
+void deleteRegistryTree(const std::string& keyPath);
+
+// ---- pictures ----------------------------------------------------------------------------------
+// Saves the screen area of a window as a 24-bit BMP file (for looking at the layout).
+void saveWindowPicture(HWND window, const std::string& bmpPath);
+
+}  // namespace e2e
