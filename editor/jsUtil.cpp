@@ -80,8 +80,6 @@ std::string buildMenuCode(const std::vector<TMenuItem>& items)
 
 std::vector<TMenuCodeEntry> readMenuCode(const std::string& code)
 {
-    // The text is cut from its front as the reading goes on; `front` stands for the
-    // characters cut so far, so nothing is copied.
     std::string s = code;
 
     size_t opener = s.find("\"f");
@@ -95,6 +93,8 @@ std::vector<TMenuCodeEntry> readMenuCode(const std::string& code)
 
     s = decodeEntities(hexToText(s));
 
+    // From here on the reading cuts the markup from its front again and again; `front`
+    // counts the characters cut so far instead, so nothing is moved.
     size_t command = s.find(kCommandTag);
     size_t front = std::min(s.size(), command == std::string::npos ? 49 : command + 50);
 
