@@ -9,6 +9,65 @@
 #include <vector>
 
 // ---- registry by path text ----
-// (registry operations are declared here)
+// A registry path text is a root abbreviation (HKCR, HKCU, HKLM, HKU, any letter case),
+// a backslash and the subkey path; a text whose first component is none of the four is
+// a subkey path under HKEY_CURRENT_USER. One trailing backslash is ignored. A value is
+// named apart from its key; the empty name is the key's default value. Every operation
+// opens the keys it needs and closes them before it returns.
+
+// Root key and subkey path of a path text; never fails.
+void ParseRegPath(const std::string& path, HKEY& root, std::string& subKey);
+
+// The value's registry type code (REG_SZ, ...); 0 when the key or value is missing.
+DWORD GetRegValueType(const std::string& path, const std::string& name);
+// The value's size in bytes; 0 when the key or value is missing.
+DWORD GetRegValueSize(const std::string& path, const std::string& name);
+// Reads the value's bytes into `data` (which may be null to fetch the size alone).
+// `size` holds the buffer's size on entry and the value's size on return. False when
+// the key or value is missing or the buffer is too small.
+bool ReadRegRaw(const std::string& path, const std::string& name, void* data, DWORD& size);
+// The value's bytes in a new buffer; false and an empty buffer on failure.
+bool ReadRegAlloc(const std::string& path, const std::string& name, std::vector<unsigned char>& data);
+// The value as text by its type: REG_SZ and REG_EXPAND_SZ without the terminating NUL
+// (unexpanded), REG_BINARY as upper-case hex pairs, REG_DWORD as unsigned decimal,
+// REG_MULTI_SZ as lines joined by CR LF. Any failure or other type gives `defaultText`;
+// for a REG_DWORD that cannot be read, `defaultText` read as a number.
+std::string ReadRegAsText(const std::string& path, const std::string& name, const std::string& defaultText);
+// The value's bytes as upper-case hex pairs, whatever its type; `defaultText` on failure.
+std::string ReadRegBinaryAsHex(const std::string& path, const std::string& name,
+                               const std::string& defaultText);
+// A value of at most four bytes as a little-endian number, whatever its type; `defaultValue`
+// when the key or value is missing or the value is longer.
+DWORD ReadRegDword(const std::string& path, const std::string& name, DWORD defaultValue);
+// True exactly when the value reads as the number 1; a missing value gives `defaultValue`.
+bool ReadRegBool(const std::string& path, const std::string& name, bool defaultValue);
+// The names of the key's direct subkeys in enumeration order; empty when it cannot be opened.
+void GetSubKeyNames(const std::string& path, std::vector<std::string>& names);
+
+// Sets the value, creating the key and any missing parents. False when the key can be
+// neither opened nor created or the value cannot be set.
+bool WriteRegRaw(const std::string& path, const std::string& name, DWORD type, const void* data, DWORD size);
+bool WriteRegText(const std::string& path, const std::string& name, const std::string& text);
+// A REG_MULTI_SZ of the lines: each with its NUL, then one more NUL (no lines: one NUL).
+bool WriteRegMultiText(const std::string& path, const std::string& name, const std::vector<std::string>& lines);
+// The text split into lines at CR LF, CR or LF (a NUL ends the text), then WriteRegMultiText.
+bool WriteRegMultiFromText(const std::string& path, const std::string& name, const std::string& text);
+bool WriteRegDword(const std::string& path, const std::string& name, DWORD value);
+bool WriteRegBinary(const std::string& path, const std::string& name, const void* data, DWORD size);
+// Blanks removed, then each pair of characters one byte (a non-hex pair gives 0, an odd
+// last character is ignored), written as REG_BINARY.
+bool WriteRegBinaryFromHex(const std::string& path, const std::string& name, const std::string& hex);
+// Writes the value from its text form by type code 1, 2, 3, 4 or 7 (see ReadRegAsText);
+// any other code writes nothing and gives false.
+bool WriteRegFromText(const std::string& path, const std::string& name, DWORD type, const std::string& text);
+
+// Deletes the value; false when the key cannot be opened or the value is missing.
+bool DeleteRegValue(const std::string& path, const std::string& name);
+// Deletes the key, with all its subkeys first when `recursive` is set (a subkey that
+// cannot be deleted does not stop the others). True when the key itself was deleted.
+// The path comes from outside (install log, product id), so a path that names a root
+// key, or one that ends in a backslash (its key name is empty, as when an empty name
+// was appended to a parent path), deletes nothing and gives false.
+bool DeleteRegKey(const std::string& path, bool recursive);
 
 // ---- INI files by name ----
