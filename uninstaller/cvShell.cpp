@@ -1,0 +1,372 @@
+// Folder browser and run-and-wait.
+#include "cvShell.h"
+
+#include "cvFileUtils.h"
+#include "cvStrUtils.h"
+#include "cvUtils.h"
+
+#include <shellapi.h>
+#include <shlobj.h>
+
+std::string CreateButtonCaption = "Create...";
+std::string BrowseOkCaption = "OK";
+std::string BrowseCancelCaption = "Cancel";
+std::string CreateDirTitle = "Create directory";
+std::string CreateDirPrompt = "Name";
+
+namespace {
+
+// What one opening of the browser knows. The shell calls back without a context of its
+// own, so the browsing thread reaches its state through BrowseState; PickFolderEx owns
+// the object and clears the pointer before it returns.
+struct TBrowseState {
+    std::string caption;
+    HWND tree = nullptr;
+    HWND okButton = nullptr;
+    HWND cancelButton = nullptr;
+    int buttonCount = 0;
+    RECT treeRect = {};
+    RECT okRect = {};
+    HWND createButton = nullptr;
+    std::string currentPath;
+    HHOOK hook = nullptr;
+    bool createWanted = false;
+    bool reopen = false;
+    HFONT font = nullptr;
+};
+
+thread_local TBrowseState* BrowseState = nullptr;
+
+// An item id list that the shell allocated; freed with CoTaskMemFree.
+class TItemIdList {
+public:
+    TItemIdList() = default;
+    explicit TItemIdList(LPITEMIDLIST items) : items_(items) {}
+    TItemIdList(const TItemIdList&) = delete;
+    TItemIdList& operator=(const TItemIdList&) = delete;
+    ~TItemIdList() { CoTaskMemFree(items_); }
+    LPITEMIDLIST get() const { return items_; }
+    LPITEMIDLIST* put()
+    {
+        CoTaskMemFree(items_);
+        items_ = nullptr;
+        return &items_;
+    }
+
+private:
+    LPITEMIDLIST items_ = nullptr;
+};
+
+// A kernel handle (process, thread); closed when the owner goes out of scope.
+class TKernelHandle {
+public:
+    TKernelHandle() = default;
+    TKernelHandle(const TKernelHandle&) = delete;
+    TKernelHandle& operator=(const TKernelHandle&) = delete;
+    ~TKernelHandle() { reset(); }
+    void reset(HANDLE handle = nullptr)
+    {
+        if (handle_)
+            CloseHandle(handle_);
+        handle_ = handle;
+    }
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_ = nullptr;
+};
+
+std::string SystemErrorText(DWORD code)
+{
+    char* buffer = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text(buffer ? buffer : "", n);
+    LocalFree(buffer);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.pop_back();
+    return "System Error.  Code: " + std::to_string(code) + ".\r\n" + text;
+}
+
+// The file-system path of an item; empty when it has none.
+std::string PathOfItem(LPCITEMIDLIST item)
+{
+    char path[MAX_PATH] = "";
+    return item && SHGetPathFromIDListA(item, path) ? std::string(path) : std::string();
+}
+
+// Blanks and control characters removed from both ends.
+std::string Trimmed(const std::string& text)
+{
+    std::string::size_type first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
+bool FileExists(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The text from the file name's last point, lower-cased; empty when a backslash or colon
+// follows that point or there is none.
+std::string LowerExtension(const std::string& fileName)
+{
+    std::string::size_type dot = fileName.find_last_of(".\\:");
+    if (dot == std::string::npos || fileName[dot] != '.')
+        return std::string();
+    std::string extension = fileName.substr(dot);
+    CharLowerBuffA(&extension[0], static_cast<DWORD>(extension.size()));
+    return extension;
+}
+
+// Visits one child of the browse dialog: gives it the font and finds the tree and the
+// first two push buttons (OK, then Cancel), which get the program's captions.
+BOOL CALLBACK BrowseChildProc(HWND child, LPARAM)
+{
+    TBrowseState* state = BrowseState;
+    if (!state)
+        return FALSE;
+    if (state->font)
+        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
+    char className[256] = "";
+    GetClassNameA(child, className, sizeof className);
+    if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 7, "SYSTREE", 7) == CSTR_EQUAL) {
+        state->tree = child;
+    } else if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 6, "BUTTON", 6) == CSTR_EQUAL) {
+        ++state->buttonCount;
+        if (state->buttonCount == 1) {
+            state->okButton = child;
+            SetWindowTextA(child, BrowseOkCaption.c_str());
+        } else if (state->buttonCount == 2) {
+            state->cancelButton = child;
+            SetWindowTextA(child, BrowseCancelCaption.c_str());
+        }
+    }
+    return TRUE;
+}
+
+void CaptureBrowseRects(HWND dialog, TBrowseState& state)
+{
+    if (state.tree)
+        ChildRectInParent(dialog, state.tree, state.treeRect);
+    if (state.okButton)
+        ChildRectInParent(dialog, state.okButton, state.okRect);
+}
+
+// The Create button: a push button at the tree's left edge on the OK button's line, of
+// the OK button's size and font.
+void AddCreateButton(HWND dialog, TBrowseState& state)
+{
+    state.createButton = CreateWindowExA(
+        0, "BUTTON", CreateButtonCaption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP, state.treeRect.left,
+        state.okRect.top, RectWidth(state.okRect), RectHeight(state.okRect), dialog,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCreateButtonId)), GetModuleHandleA(nullptr), nullptr);
+    if (state.createButton && state.okButton) {
+        LRESULT font = SendMessageA(state.okButton, WM_GETFONT, 0, 0);
+        SendMessageA(state.createButton, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    }
+}
+
+// Asks for the new folder's name and, when confirmed, makes it below the current path
+// and closes the browser through its OK button, so that PickFolderEx opens it again.
+void CreateButtonPressed(TBrowseState& state)
+{
+    InputOkCaption = BrowseOkCaption;
+    InputCancelCaption = BrowseCancelCaption;
+    std::string name;
+    if (!AskText(state.okButton, CreateDirTitle, CreateDirPrompt, name))
+        return;
+    state.currentPath = AddTrailingBackslash(state.currentPath) + name;
+    MakeDirectoryPath(state.currentPath);
+    state.reopen = true;
+    SendMessageA(state.okButton, BM_CLICK, 0, 0);
+}
+
+// Watches the messages sent to the thread's windows for the Create button's command.
+LRESULT CALLBACK CreateButtonHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    TBrowseState* state = BrowseState;
+    HHOOK hook = state ? state->hook : nullptr;
+    if (code >= 0 && state) {
+        const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (message->message == WM_COMMAND && LOWORD(message->wParam) == kCreateButtonId) {
+            try {
+                CreateButtonPressed(*state);
+            } catch (...) {
+                // Nothing may unwind through the system's hook chain.
+            }
+        }
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+void BrowseInitialized(HWND dialog, TBrowseState& state)
+{
+    SetWindowTextA(dialog, state.caption.c_str());
+    if (state.font)
+        SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+    state.buttonCount = 0;
+    EnumChildWindows(dialog, BrowseChildProc, 0);
+    CaptureBrowseRects(dialog, state);
+    if (state.tree) {
+        LONG_PTR style = GetWindowLongPtrA(state.tree, GWL_STYLE);
+        SetWindowLongPtrA(state.tree, GWL_STYLE, style | TVS_SHOWSELALWAYS);
+    }
+    if (state.createWanted)
+        AddCreateButton(dialog, state);
+    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(state.currentPath.c_str()));
+    state.hook = SetWindowsHookExA(WH_CALLWNDPROC, CreateButtonHook, nullptr, GetCurrentThreadId());
+}
+
+void BrowseSelChanged(LPCITEMIDLIST item, TBrowseState& state)
+{
+    state.currentPath = PathOfItem(item);
+    if (state.createButton)
+        EnableWindow(state.createButton, state.okButton && IsWindowEnabled(state.okButton));
+}
+
+int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM)
+{
+    TBrowseState* state = BrowseState;
+    if (!state)
+        return 0;
+    try {
+        if (message == BFFM_INITIALIZED)
+            BrowseInitialized(dialog, *state);
+        else if (message == BFFM_SELCHANGED)
+            BrowseSelChanged(reinterpret_cast<LPCITEMIDLIST>(lParam), *state);
+    } catch (...) {
+        // Nothing may unwind through the shell's dialog.
+    }
+    return 0;
+}
+
+// Makes the state reachable from the callbacks for one browse, and on every path out
+// removes the hook and the Create button and forgets the state.
+class TBrowseScope {
+public:
+    explicit TBrowseScope(TBrowseState& state) : state_(state) { BrowseState = &state; }
+    TBrowseScope(const TBrowseScope&) = delete;
+    TBrowseScope& operator=(const TBrowseScope&) = delete;
+    ~TBrowseScope()
+    {
+        if (state_.hook)
+            UnhookWindowsHookEx(state_.hook);
+        if (state_.createButton)
+            DestroyWindow(state_.createButton);
+        BrowseState = nullptr;
+    }
+
+private:
+    TBrowseState& state_;
+};
+
+}  // namespace
+
+bool PickFolderEx(HWND owner, const std::string& caption, const std::string& prompt, int root, UINT flags,
+                  std::string& path, bool createButton)
+{
+    TItemIdList rootItem;
+    HRESULT hr = SHGetSpecialFolderLocation(nullptr, root, rootItem.put());
+    if (FAILED(hr))
+        throw EShellError(static_cast<DWORD>(hr), SystemErrorText(static_cast<DWORD>(hr)));
+
+    TBrowseState state;
+    state.createWanted = createButton;
+    state.caption = caption;
+    state.currentPath = path;
+    if (owner && IsWindow(owner))
+        state.font = reinterpret_cast<HFONT>(SendMessageA(owner, WM_GETFONT, 0, 0));
+
+    bool chosen = false;
+    {
+        TBrowseScope scope(state);
+        char displayName[MAX_PATH] = "";
+        BROWSEINFOA info = {};
+        info.hwndOwner = owner;
+        info.pidlRoot = rootItem.get();
+        info.pszDisplayName = displayName;
+        info.lpszTitle = prompt.c_str();
+        info.ulFlags = flags;
+        info.lpfn = BrowseCallback;
+        info.lParam = 0;
+        TItemIdList item(SHBrowseForFolderA(&info));
+        if (item.get()) {
+            char chosenPath[MAX_PATH] = "";
+            if (!SHGetPathFromIDListA(item.get(), chosenPath)) {
+                DWORD code = GetLastError();
+                throw EShellError(code, SystemErrorText(code));
+            }
+            path = chosenPath;
+            chosen = true;
+        }
+    }
+    if (state.reopen) {
+        path = state.currentPath;
+        return PickFolderEx(owner, caption, prompt, root, flags, path, createButton);
+    }
+    return chosen;
+}
+
+bool PickFolder(HWND owner, const std::string& caption, const std::string& prompt, std::string& path,
+                bool createButton, bool newDialogStyle)
+{
+    UINT flags = BIF_RETURNONLYFSDIRS | BIF_RETURNFSANCESTORS;
+    if (newDialogStyle) {
+        flags |= BIF_NEWDIALOGSTYLE;
+        createButton = false;
+    }
+    if (!PickFolderEx(owner, caption, prompt, CSIDL_DRIVES, flags, path, createButton))
+        return false;
+    path = StripTrailingBackslash(path);
+    return true;
+}
+
+int RunAndWait(HWND owner, const std::string& fileName, const std::string& parameters,
+               const std::string& workDir, int showCommand)
+{
+    TKernelHandle process;
+    std::string extension = LowerExtension(fileName);
+    if (FileExists(fileName) &&
+        (extension == ".exe" || extension == ".com" || extension == ".bat" || extension == ".pif")) {
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = static_cast<WORD>(showCommand);
+        std::string folder = workDir.empty() ? std::string() : Trimmed(UnquoteIfQuoted(workDir, '"'));
+        std::string commandLine = Trimmed("\"" + fileName + "\" " + parameters);
+        PROCESS_INFORMATION info = {};
+        if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           workDir.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+            process.reset(info.hProcess);
+            CloseHandle(info.hThread);
+        }
+    } else {
+        SHELLEXECUTEINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = SEE_MASK_NOCLOSEPROCESS;
+        info.hwnd = owner;
+        info.lpFile = fileName.c_str();
+        info.lpParameters = parameters.c_str();
+        info.lpDirectory = workDir.empty() ? nullptr : workDir.c_str();
+        info.nShow = showCommand;
+        if (ShellExecuteExA(&info))
+            process.reset(info.hProcess);
+    }
+    if (!process.get())
+        return -1;
+
+    DWORD waited;
+    do {
+        waited = WaitForSingleObject(process.get(), 100);
+        PumpMessages();
+    } while (waited == WAIT_TIMEOUT);
+    DWORD exitCode = 0;
+    return GetExitCodeProcess(process.get(), &exitCode) ? static_cast<int>(exitCode) : 0;
+}

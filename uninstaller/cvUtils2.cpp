@@ -1,0 +1,240 @@
+// COM server unregistration and the self-deleting batch file.
+#include "cvUtils2.h"
+
+#include "cvFileUtils.h"
+#include "cvStrUtils.h"
+#include "cvUtils.h"
+
+#include <ole2.h>
+
+namespace {
+
+// The run-time's input/output error of a failed file operation.
+EInOutError InOutError(DWORD code)
+{
+    return EInOutError(code, "I/O error " + std::to_string(code));
+}
+
+// A loaded library; freed when the owner goes out of scope, also during unwinding.
+class TLibraryHandle {
+public:
+    explicit TLibraryHandle(HMODULE module) : module_(module) {}
+    TLibraryHandle(const TLibraryHandle&) = delete;
+    TLibraryHandle& operator=(const TLibraryHandle&) = delete;
+    ~TLibraryHandle()
+    {
+        if (module_)
+            FreeLibrary(module_);
+    }
+    HMODULE get() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+// A COM interface pointer; released when the owner goes out of scope.
+template <class T>
+class TComPtr {
+public:
+    TComPtr() = default;
+    TComPtr(const TComPtr&) = delete;
+    TComPtr& operator=(const TComPtr&) = delete;
+    ~TComPtr()
+    {
+        if (p_)
+            p_->Release();
+    }
+    T* get() const { return p_; }
+    T** put() { return &p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+// A file opened for writing whose close is checked: Close throws when the system
+// reports a failure; the destructor only closes what is still open.
+class TWriteFile {
+public:
+    explicit TWriteFile(const std::string& path)
+        : handle_(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr))
+    {
+        if (handle_ == INVALID_HANDLE_VALUE)
+            throw InOutError(GetLastError());
+    }
+    TWriteFile(const TWriteFile&) = delete;
+    TWriteFile& operator=(const TWriteFile&) = delete;
+    ~TWriteFile()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            CloseHandle(handle_);
+    }
+    HANDLE get() const { return handle_; }
+    void Close()
+    {
+        HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        if (!CloseHandle(handle))
+            throw InOutError(GetLastError());
+    }
+
+private:
+    HANDLE handle_;
+};
+
+typedef HRESULT(STDAPICALLTYPE* TDllUnregisterServer)();
+typedef HRESULT(STDAPICALLTYPE* TUnRegisterTypeLib)(REFGUID, WORD, WORD, LCID, SYSKIND);
+
+// The path up to and including its last backslash or colon, read in the ANSI code
+// page; empty when it has neither.
+std::string DirectoryPart(const std::string& path)
+{
+    std::string::size_type end = 0;
+    const char* start = path.c_str();
+    for (const char* p = start; *p; p = CharNextA(p)) {
+        if (*p == '\\' || *p == ':')
+            end = static_cast<std::string::size_type>(p - start) + 1;
+    }
+    return path.substr(0, end);
+}
+
+// True when `parent`, the directory part of a folder, shows that folder to be a drive's
+// root: nothing ("C:" gives "C:", a bare name gives "") or a server alone ("\\server\").
+bool IsRootFolderParent(const std::string& parent)
+{
+    if (parent.empty() || parent.back() != '\\')
+        return true;
+    return parent.size() > 2 && parent.compare(0, 2, "\\\\") == 0 &&
+           parent.find('\\', 2) == parent.size() - 1;
+}
+
+// A path as the batch file names it: enclosed in double quotes, every "%" doubled, so
+// that the interpreter expands no variable or parameter reference in it. Windows file
+// names cannot hold the double quote, and inside quotes & | < > ^ are plain characters.
+std::string BatchPath(const std::string& path)
+{
+    return "\"" + ReplaceAllText(path, "%", "%%") + "\"";
+}
+
+}  // namespace
+
+bool UnregisterViaEntry(const std::string& path)
+{
+    TLibraryHandle library(LoadLibraryQuiet(path));
+    if (!library.get())
+        return false;
+    auto entry = reinterpret_cast<TDllUnregisterServer>(
+        reinterpret_cast<void*>(GetProcAddress(library.get(), "DllUnregisterServer")));
+    if (!entry)
+        return false;
+    return SUCCEEDED(entry());
+}
+
+bool UnregisterViaSwitch(const std::string& path)
+{
+    std::string commandLine = "\"" + path + "\" /UNREGSERVER";
+    return WinExec(commandLine.c_str(), SW_HIDE) > 31;
+}
+
+bool UnregisterServerFile(const std::string& path)
+{
+    if (UnregisterViaEntry(path))
+        return true;
+    std::string name = path.substr(DirectoryPart(path).size());
+    std::string::size_type dot = name.rfind('.');
+    if (dot == std::string::npos || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str() + dot, -1,
+                                                   ".exe", -1) != CSTR_EQUAL)
+        return false;
+    return UnregisterViaSwitch(path);
+}
+
+bool UnregisterTypeLibFile(const std::string& path)
+{
+    HMODULE oleaut = GetModuleHandleA("OLEAUT32.DLL");
+    if (!oleaut)
+        return false;
+    auto unregister = reinterpret_cast<TUnRegisterTypeLib>(
+        reinterpret_cast<void*>(GetProcAddress(oleaut, "UnRegisterTypeLib")));
+    if (!unregister)
+        return false;
+
+    char fullPath[MAX_PATH];
+    DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, fullPath, nullptr);
+    if (n == 0 || n >= MAX_PATH)
+        return false;
+    int wideLength = MultiByteToWideChar(CP_ACP, 0, fullPath, -1, nullptr, 0);
+    std::vector<wchar_t> widePath(static_cast<size_t>(wideLength > 0 ? wideLength : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, fullPath, -1, widePath.data(), wideLength);
+
+    TComPtr<ITypeLib> library;
+    if (FAILED(LoadTypeLib(widePath.data(), library.put())) || !library.get())
+        return false;
+    TLIBATTR* attributes = nullptr;
+    if (FAILED(library.get()->GetLibAttr(&attributes)) || !attributes)
+        return false;
+    HRESULT hr = unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
+                            attributes->lcid, attributes->syskind);
+    library.get()->ReleaseTLibAttr(attributes);
+    return SUCCEEDED(hr);
+}
+
+bool UnregisterComFile(const std::string& path)
+{
+    return UnregisterServerFile(path) || UnregisterTypeLibFile(path);
+}
+
+std::string SelfDeleteBatchFolder(const std::string& programPath)
+{
+    std::string folder = StripTrailingBackslash(DirectoryPart(programPath));
+    std::string parent = DirectoryPart(folder);
+    return IsRootFolderParent(parent) ? AddTrailingBackslash(folder) : parent;
+}
+
+std::vector<std::string> SelfDeleteBatchLines(const std::string& programPath, const std::string& batchPath)
+{
+    std::string folder = StripTrailingBackslash(DirectoryPart(programPath));
+    std::vector<std::string> lines;
+    lines.push_back(":try");
+    lines.push_back("del " + BatchPath(programPath));
+    lines.push_back("if exist " + BatchPath(programPath) + " goto try");
+    // In a drive's root there is no folder of our own to remove: never name the root.
+    if (!IsRootFolderParent(DirectoryPart(folder)))
+        lines.push_back("rd " + BatchPath(folder));
+    lines.push_back("del " + BatchPath(batchPath));
+    return lines;
+}
+
+void WriteOemLine(const std::string& line, HANDLE file)
+{
+    std::string bytes = AnsiToOemText(line) + "\r\n";
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+        throw InOutError(GetLastError());
+    if (written != bytes.size())
+        throw InOutError(ERROR_WRITE_FAULT);
+}
+
+void StartSelfDelete()
+{
+    std::string programPath = GetModulePath();
+    std::string place = SelfDeleteBatchFolder(programPath);
+    std::string batchPath = place + MakeUniqueFileName(place, ".bat");
+    {
+        TWriteFile batch(batchPath);
+        for (const std::string& line : SelfDeleteBatchLines(programPath, batchPath))
+            WriteOemLine(line, batch.get());
+        batch.Close();
+    }
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    std::string commandLine = "\"" + batchPath + "\"";
+    PROCESS_INFORMATION info = {};
+    if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr,
+                       place.c_str(), &startup, &info)) {
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+}
