@@ -71,3 +71,34 @@ bool DeleteRegValue(const std::string& path, const std::string& name);
 bool DeleteRegKey(const std::string& path, bool recursive);
 
 // ---- INI files by name ----
+// Reads and writes INI files by file name through a cache of open TcvIniFile objects,
+// one per name: a file is parsed once however many texts are read from it, and its
+// changes are written back once, when its object is freed (FlushAllIni, DropCachedIni,
+// the end of the program). The cache key is the name upper-cased (CharUpperBuffA): names
+// that differ only in letter case share an object, a bare name and a full path do not.
+// A bare name means the file in the Windows folder. Reads use a read-only object; the
+// first write replaces it by a writable one, which holds the file open (others may read
+// it) until it is freed. Exception to the rule of this unit: a file that exists but
+// cannot be opened raises EInOutError "Cannot open file %s" out of the operation.
+// Every operation is atomic with respect to other threads (one lock over the cache and
+// its objects, released on every path); none sends messages or waits for a thread.
+
+// Frees the file's cached object (writing back its changes) and removes the entry.
+void DropCachedIni(const std::string& fileName);
+// Frees every cached object in key order (each writes back its changes); the cache is
+// then empty and the next read parses its file again.
+void FlushAllIni();
+// The key's value, or `defaultValue` when the file, section or key is missing.
+std::string ReadIniText(const std::string& fileName, const std::string& section, const std::string& key,
+                        const std::string& defaultValue);
+// Appends the section's key names to `list`.
+void ReadIniKeys(const std::string& fileName, const std::string& section, std::vector<std::string>& list);
+// The section's lines merged into `list` (TcvIniFile::GetSectionLines); a missing
+// section leaves `list` as it was.
+void ReadIniSectionLines(const std::string& fileName, const std::string& section, std::vector<std::string>& list);
+// Sets key=value in the section; true. An empty key writes nothing and gives false (the
+// object would otherwise drop the whole section).
+bool WriteIniText(const std::string& fileName, const std::string& section, const std::string& key,
+                  const std::string& value);
+// Removes the key's line; true when it had one.
+bool DeleteIniKey(const std::string& fileName, const std::string& section, const std::string& key);
