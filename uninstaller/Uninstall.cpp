@@ -1,55 +1,43 @@
 // Program unit of the uninstaller: start-up, mode and log.
 #include <windows.h>
 #include <commctrl.h>
-#include <shellapi.h>
 
+#include <exception>
 #include <string>
+#include <vector>
+
+#include "cvFileUtils.h"
+#include "cvStrUtils.h"
+#include "cvUtils.h"
 
 namespace {
 
 const char kMessageTitle[] = "Corvane Uninstaller";
 const char kDefaultLogName[] = "install.log";
+const char kRollbackSwitch[] = "rollback";
 
-std::string programFolder()
-{
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, n);
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
+enum TRunMode { ModeUninstall, ModeRollback };
 
-bool fileExists(const std::string& name)
-{
-    DWORD attributes = GetFileAttributesA(name.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+// Run state, written by UninstallMain at start-up.
+std::string AppDir;       // the uninstaller's folder, with its trailing backslash
+TRunMode RunMode = ModeUninstall;
+std::string LogFileName;  // the install log as the command line names it
 
-// First command-line parameter after the program name, or "" when there is none.
-std::string firstParameter()
-{
-    int count = 0;
-    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::string first;
-    if (args && count > 1) {
-        int n = WideCharToMultiByte(CP_ACP, 0, args[1], -1, nullptr, 0, nullptr, nullptr);
-        first.resize(n > 0 ? n - 1 : 0);
-        WideCharToMultiByte(CP_ACP, 0, args[1], -1, &first[0], n, nullptr, nullptr);
-    }
-    LocalFree(args);
-    return first;
-}
+// Everything up to and including the last "\" of the path.
+std::string folderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
 
 void UninstallMain()
 {
     InitCommonControls();
-    std::string appDir = programFolder();
-    SetCurrentDirectoryA(appDir.c_str());
-    std::string logFileName = firstParameter();
-    if (logFileName.empty())
-        logFileName = appDir + kDefaultLogName;
-    if (!fileExists(logFileName)) {
-        std::string text = "Installation log file " + logFileName + " not found!";
-        MessageBoxA(nullptr, text.c_str(), kMessageTitle, MB_ICONERROR | MB_SETFOREGROUND | MB_TASKMODAL);
+    MessageFlags = MB_SETFOREGROUND;
+    MessageTitle = kMessageTitle;
+    AppDir = AddTrailingBackslash(folderOf(GetModulePath()));
+    SetCurrentDirectoryA(AppDir.c_str());
+    RunMode = HasCommandSwitch(kRollbackSwitch) ? ModeRollback : ModeUninstall;
+    const std::vector<std::string> params = CommandLineParams();
+    LogFileName = params.empty() ? AppDir + kDefaultLogName : params.front();
+    if (!FileExistsNoDir(LogFileName)) {
+        ShowErrorBox("Installation log file " + LogFileName + " not found!");
         return;
     }
 }
@@ -58,6 +46,12 @@ void UninstallMain()
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
 {
-    UninstallMain();
+    try {
+        UninstallMain();
+    } catch (const std::exception& error) {
+        ShowErrorBox(error.what());
+    } catch (...) {
+        ShowErrorBox("Unknown error");
+    }
     return 0;
 }
