@@ -33,6 +33,24 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);     // throws when it cannot be read
 bool fileExists(const std::string& path);
 void copyFile(const std::string& from, const std::string& to);
+bool folderExists(const std::string& path);
+// The last part of a path ("C:\\a\\b.txt" gives "b.txt").
+std::string fileName(const std::string& path);
+
+// A temp folder (makeTempFolder) that is removed with everything in it at the end of scope.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& stem) : path_(makeTempFolder(stem)) {}
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder() { removeTree(path_); }
+    const std::string& path() const { return path_; }
+    // The path of `name` inside the folder.
+    std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+};
 
 // ---- waiting ----------------------------------------------------------------------------
 // Polls `condition` every 15 ms until it holds; throws E2EWaitError("timed out waiting for " + what).
@@ -85,13 +103,20 @@ RECT windowRect(HWND window);                   // screen coordinates
 RECT clientRectOnScreen(HWND window);
 bool isEnabled(HWND window);
 bool isVisible(HWND window);
+// Waits until WM_GETTEXT of the window gives `expected`; the error names the last text seen.
+void waitForText(HWND window, const std::string& expected, DWORD timeoutMs = kDefaultTimeoutMs);
 
 // ---- input -------------------------------------------------------------------------------
 void postCommand(HWND window, int commandId);   // WM_COMMAND posted: safe for modal UI
 void sendCommand(HWND window, int commandId);   // WM_COMMAND sent: returns when handled
 void clickButton(HWND button);                  // posted BM_CLICK
 void setText(HWND control, const std::string& text);   // WM_SETTEXT: bypasses key filters
-void typeChars(HWND control, const std::string& text); // posted WM_CHAR per character
+// Posted WM_CHAR per character; returns before the target has read them, so wait for
+// their effect (waitForText).
+void typeChars(HWND control, const std::string& text);
+// Brings the window's top-level window to the foreground and gives `window` the keyboard
+// focus; waits until GetGUIThreadInfo of its thread shows it.
+void focusWindow(HWND window, DWORD timeoutMs = kDefaultTimeoutMs);
 // Real keyboard input (SendInput) to `window` after bringing it to the foreground and
 // giving it the focus. `modifiers` are virtual keys held during the key (VK_CONTROL, ...).
 void pressKey(HWND window, WORD virtualKey, const std::vector<WORD>& modifiers = {});
@@ -132,7 +157,9 @@ bool statusBarIsSimple(HWND statusBar);
 std::string toolTipText(HWND toolBar, int commandId);
 // Button rectangles of a tool bar, in tool bar client coordinates, by command id.
 RECT toolButtonRect(HWND toolBar, int commandId);
-bool toolButtonEnabled(HWND toolBar, int commandId);
+bool toolButtonEnabled(HWND toolBar, int commandId);   // throws when there is no such button
+bool toolButtonChecked(HWND toolBar, int commandId);
+int toolButtonCount(HWND toolBar);                     // separators included
 // Up-down control position (UDM_GETPOS32).
 int upDownPosition(HWND upDown);
 
@@ -141,6 +168,9 @@ int upDownPosition(HWND upDown);
 void setRegistryString(const std::string& keyPath, const std::string& name, const std::string& value);
 bool readRegistryString(const std::string& keyPath, const std::string& name, std::string& value);
 bool registryKeyExists(const std::string& keyPath);
+void setRegistryDword(const std::string& keyPath, const std::string& name, DWORD value);
+bool readRegistryDword(const std::string& keyPath, const std::string& name, DWORD& value);
+bool registryValueExists(const std::string& keyPath, const std::string& name);
 void deleteRegistryTree(const std::string& keyPath);
 
 // ---- pictures ----------------------------------------------------------------------------------

@@ -1,0 +1,49 @@
+// Real keyboard and mouse input reaches another process's window.
+#include <gtest/gtest.h>
+
+#include "e2eDriver.h"
+#include "e2eProbeIds.h"
+
+using namespace e2e;
+
+class ProbeInputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        probe_ = std::make_unique<Process>(Process::start(programFromEnvironment("E2E_PROBE_EXE")));
+        window_ = waitForTopWindow(probe_->id(), probe::kWindowClass, probe::kWindowTitle);
+        result_ = child(window_, probe::kResultEdit);
+    }
+    void TearDown() override
+    {
+        if (probe_->running()) {
+            PostMessageA(window_, WM_CLOSE, 0, 0);
+            EXPECT_EQ(0u, probe_->waitForExit());
+        }
+    }
+    std::unique_ptr<Process> probe_;
+    HWND window_ = nullptr;
+    HWND result_ = nullptr;
+};
+
+TEST_F(ProbeInputTest, KeysReachTheFocusedEditAndAccelerators)
+{
+    HWND edit = child(window_, probe::kTypingEdit);
+    pressKey(edit, 'A');
+    pressKey(edit, 'B', {VK_SHIFT});
+    pressKey(edit, VK_HOME);
+    pressKey(edit, 'C');
+    waitForText(edit, "caB");
+    pressKey(edit, 'K', {VK_CONTROL});
+    waitForText(result_, "accelerator");
+    EXPECT_EQ("caB", windowText(edit));  // Ctrl+K typed nothing
+}
+
+TEST_F(ProbeInputTest, MouseClickPressesTheButtonUnderIt)
+{
+    HWND button = child(window_, probe::kClickButton);
+    RECT rect = {};
+    GetClientRect(button, &rect);
+    clickAt(button, rect.right / 2, rect.bottom / 2);
+    waitForText(result_, "clicked");
+}
