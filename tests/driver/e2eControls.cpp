@@ -143,6 +143,72 @@ int toolButtonCount(HWND toolBar)
     return static_cast<int>(sendQuery(toolBar, TB_BUTTONCOUNT, 0, 0));
 }
 
+bool buttonChecked(HWND button)
+{
+    return sendQuery(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+int progressPosition(HWND progressBar)
+{
+    return static_cast<int>(sendQuery(progressBar, PBM_GETPOS, 0, 0));
+}
+
+std::pair<int, int> progressRange(HWND progressBar)
+{
+    return {static_cast<int>(sendQuery(progressBar, PBM_GETRANGE, TRUE, 0)),
+            static_cast<int>(sendQuery(progressBar, PBM_GETRANGE, FALSE, 0))};
+}
+
+namespace {
+
+// The system copies the texts of list box and combo box items between processes itself,
+// but Wine 8 hands the A form of these messages back as UTF-16 across processes: ask for
+// the W form and convert.
+std::vector<std::string> itemTexts(HWND control, UINT countMessage, UINT lengthMessage, UINT textMessage)
+{
+    std::vector<std::string> items;
+    LRESULT count = sendQuery(control, countMessage, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        DWORD_PTR length = 0;
+        if (!SendMessageTimeoutW(control, lengthMessage, i, 0, SMTO_ABORTIFHUNG, detail::kQueryTimeoutMs, &length))
+            throw E2EWaitError("timed out waiting for the item length of " + detail::describeWindow(control));
+        std::wstring wide(static_cast<LONG_PTR>(length) > 0 ? length + 1 : 1, L'\0');
+        DWORD_PTR copied = 0;
+        if (!SendMessageTimeoutW(control, textMessage, i, reinterpret_cast<LPARAM>(&wide[0]), SMTO_ABORTIFHUNG,
+                                 detail::kQueryTimeoutMs, &copied))
+            throw E2EWaitError("timed out waiting for the item text of " + detail::describeWindow(control));
+        wide.resize(static_cast<LONG_PTR>(copied) > 0 ? copied : 0);
+        std::string text(wide.size() * 2, '\0');
+        int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0],
+                                    static_cast<int>(text.size()), nullptr, nullptr);
+        text.resize(n > 0 ? n : 0);
+        items.push_back(text);
+    }
+    return items;
+}
+
+}  // namespace
+
+std::vector<std::string> listBoxItems(HWND listBox)
+{
+    return itemTexts(listBox, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
+}
+
+int listBoxSelection(HWND listBox)
+{
+    return static_cast<int>(sendQuery(listBox, LB_GETCURSEL, 0, 0));
+}
+
+std::vector<std::string> comboBoxItems(HWND comboBox)
+{
+    return itemTexts(comboBox, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT);
+}
+
+int comboBoxSelection(HWND comboBox)
+{
+    return static_cast<int>(sendQuery(comboBox, CB_GETCURSEL, 0, 0));
+}
+
 int upDownPosition(HWND upDown)
 {
     return static_cast<int>(sendQuery(upDown, UDM_GETPOS32, 0, 0));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -99,6 +100,12 @@ HWND child(HWND parent, int id, DWORD timeoutMs = kDefaultTimeoutMs);
 std::vector<HWND> childrenOfClass(HWND parent, const char* className);
 std::string windowClass(HWND window);
 std::string windowText(HWND window);            // WM_GETTEXT, works across processes
+// The caption as the system keeps it (GetWindowTextA): sends nothing, so it answers even
+// while the window's thread is busy. For top-level windows; use windowText for controls.
+std::string windowTitle(HWND window);
+// One line per child (class, id, text, hidden/disabled), indented by depth: for failure
+// messages and for finding out what a window holds.
+std::string describeTree(HWND window);
 RECT windowRect(HWND window);                   // screen coordinates
 RECT clientRectOnScreen(HWND window);
 bool isEnabled(HWND window);
@@ -135,7 +142,8 @@ struct MessageBoxInfo {
 MessageBoxInfo waitForMessageBox(DWORD processId, DWORD timeoutMs = kDefaultTimeoutMs);
 MessageBoxInfo waitForOwnedMessageBox(HWND owner, DWORD timeoutMs = kDefaultTimeoutMs);
 MessageBoxInfo readMessageBox(HWND box);
-// Presses a button of the box (posted) and waits until the box is gone.
+// Presses a button of the box (posted) and waits until the box is gone; throws at once
+// when the box has no such button.
 void answerMessageBox(const MessageBoxInfo& box, int buttonId);
 
 // ---- common file dialogs ---------------------------------------------------------------------
@@ -162,6 +170,15 @@ bool toolButtonChecked(HWND toolBar, int commandId);
 int toolButtonCount(HWND toolBar);                     // separators included
 // Up-down control position (UDM_GETPOS32).
 int upDownPosition(HWND upDown);
+// Check boxes and radio buttons: BM_GETCHECK gives BST_CHECKED.
+bool buttonChecked(HWND button);
+int progressPosition(HWND progressBar);
+std::pair<int, int> progressRange(HWND progressBar);   // low, high
+// Item texts and the selected index (-1 = none) of list boxes and combo boxes.
+std::vector<std::string> listBoxItems(HWND listBox);
+int listBoxSelection(HWND listBox);
+std::vector<std::string> comboBoxItems(HWND comboBox);
+int comboBoxSelection(HWND comboBox);
 
 // ---- registry --------------------------------------------------------------------------------
 // Small helpers for setting up and checking keys in tests; paths like "HKCU\Software\X".

@@ -97,7 +97,7 @@ BOOL CALLBACK collectTopWindow(HWND window, LPARAM parameter)
     }
     if (search.className && windowClass(window) != search.className)
         return TRUE;
-    if (search.title && windowText(window) != search.title)
+    if (search.title && windowTitle(window) != search.title)
         return TRUE;
     search.found.push_back(window);
     return TRUE;
@@ -210,6 +210,45 @@ std::string windowText(HWND window)
     return text;
 }
 
+std::string windowTitle(HWND window)
+{
+    char text[1024];
+    int n = GetWindowTextA(window, text, sizeof text);
+    return std::string(text, n > 0 ? n : 0);
+}
+
+namespace {
+
+BOOL CALLBACK describeChild(HWND window, LPARAM parameter)
+{
+    std::string& text = *reinterpret_cast<std::string*>(parameter);
+    int depth = 0;
+    for (HWND up = GetParent(window); up && (GetWindowLongA(up, GWL_STYLE) & WS_CHILD); up = GetParent(up))
+        ++depth;
+    text += "\n" + std::string(2 + 2 * depth, ' ') + windowClass(window) + " id " + std::to_string(GetDlgCtrlID(window));
+    std::string content;
+    try {
+        content = windowText(window);
+    } catch (const E2EWaitError&) {
+        content = "(no answer)";
+    }
+    text += " \"" + content + "\"";
+    if (!IsWindowVisible(window))
+        text += " hidden";
+    if (!IsWindowEnabled(window))
+        text += " disabled";
+    return TRUE;
+}
+
+}  // namespace
+
+std::string describeTree(HWND window)
+{
+    std::string text = windowClass(window) + " \"" + windowTitle(window) + "\"";
+    EnumChildWindows(window, describeChild, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
 RECT windowRect(HWND window)
 {
     RECT rect = {};
@@ -284,9 +323,28 @@ const int kMessageBoxTextId = 0xFFFF;
 const int kMessageBoxIconId = 1088;
 const int kFileNameBoxId = 1148;
 
+BOOL CALLBACK checkMessageBoxChild(HWND window, LPARAM parameter)
+{
+    std::string name = windowClass(window);
+    if (name != "Static" && name != "Button") {
+        *reinterpret_cast<bool*>(parameter) = false;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A dialog with the message text static and nothing but statics and buttons: a program's
+// own dialogs also use 0xFFFF (IDC_STATIC) for labels, but they have other controls too.
 bool isMessageBox(HWND window)
 {
-    return windowClass(window) == "#32770" && GetDlgItem(window, kMessageBoxTextId) != nullptr;
+    if (windowClass(window) != "#32770")
+        return false;
+    HWND text = GetDlgItem(window, kMessageBoxTextId);
+    if (!text || windowClass(text) != "Static")
+        return false;
+    bool onlyStaticsAndButtons = true;
+    EnumChildWindows(window, checkMessageBoxChild, reinterpret_cast<LPARAM>(&onlyStaticsAndButtons));
+    return onlyStaticsAndButtons;
 }
 
 bool isFileDialog(HWND window)
@@ -315,7 +373,7 @@ MessageBoxInfo readMessageBox(HWND box)
 {
     MessageBoxInfo info;
     info.window = box;
-    info.title = windowText(box);
+    info.title = windowTitle(box);
     if (HWND text = GetDlgItem(box, kMessageBoxTextId))
         info.text = windowText(text);
     HWND icon = GetDlgItem(box, kMessageBoxIconId);
@@ -349,6 +407,14 @@ MessageBoxInfo waitForOwnedMessageBox(HWND owner, DWORD timeoutMs)
 
 void answerMessageBox(const MessageBoxInfo& box, int buttonId)
 {
+    // A box ignores a command for a button it does not have: say so now, not after a time-out.
+    if (!GetDlgItem(box.window, buttonId)) {
+        std::string ids;
+        for (int id : box.buttons)
+            ids += " " + std::to_string(id);
+        throw std::runtime_error("message box \"" + box.text + "\" has no button " + std::to_string(buttonId) +
+                                 " (it has" + ids + ")");
+    }
     detail::post(box.window, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(box.window, buttonId)));
     waitForWindowGone(box.window);

@@ -163,6 +163,29 @@ TEST_F(ProbeTest, CommonControlsAreReadAcrossProcesses)
     EXPECT_EQ(std::vector<HWND>{statusBar}, childrenOfClass(window_, STATUSCLASSNAMEA));
 }
 
+TEST_F(ProbeTest, StandardControlsAreReadAcrossProcesses)
+{
+    HWND list = child(window_, probe::kListBox);
+    EXPECT_EQ(std::vector<std::string>(std::begin(probe::kListItems), std::end(probe::kListItems)), listBoxItems(list));
+    EXPECT_EQ(probe::kListSelection, listBoxSelection(list));
+    HWND combo = child(window_, probe::kComboBox);
+    EXPECT_EQ(std::vector<std::string>(std::begin(probe::kComboItems), std::end(probe::kComboItems)),
+              comboBoxItems(combo));
+    EXPECT_EQ(-1, comboBoxSelection(combo));
+    EXPECT_TRUE(buttonChecked(child(window_, probe::kCheckBox)));
+    EXPECT_FALSE(buttonChecked(child(window_, probe::kClickButton)));
+    HWND progress = child(window_, probe::kProgressBar);
+    EXPECT_EQ(probe::kProgressStart, progressPosition(progress));
+    EXPECT_EQ(std::make_pair(probe::kProgressLow, probe::kProgressHigh), progressRange(progress));
+
+    std::string tree = describeTree(window_);
+    EXPECT_NE(std::string::npos, tree.find("Button id 107 \"Click me\"")) << tree;
+    EXPECT_EQ(probe::kWindowTitle, windowTitle(window_));
+    DWORD elapsed = 0;
+    std::string message = waitErrorOf([&] { child(window_, 4321, 100); }, elapsed);
+    EXPECT_NE(std::string::npos, message.find("control id 4321")) << message;
+}
+
 TEST_F(ProbeTest, TextGoesInBySetTextAndTypedChars)
 {
     HWND edit = child(window_, probe::kTypingEdit);
@@ -174,6 +197,9 @@ TEST_F(ProbeTest, TextGoesInBySetTextAndTypedChars)
     DWORD elapsed = 0;
     std::string message = waitErrorOf([&] { waitForText(edit, "other", 100); }, elapsed);
     EXPECT_NE(std::string::npos, message.find("it was \"first and more\"")) << message;
+    // 8-bit text of the Western European code page survives the trip both ways.
+    setText(edit, "caf\xE9 \xA3");
+    EXPECT_EQ("caf\xE9 \xA3", windowText(edit));
 }
 
 TEST_F(ProbeTest, MessageBoxesAreReadAndAnswered)

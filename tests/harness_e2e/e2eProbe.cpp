@@ -108,6 +108,22 @@ void createControls(HWND window, HINSTANCE instance)
     SendMessageA(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
     SendMessageA(upDown, UDM_SETRANGE32, 0, 100);
     SendMessageA(upDown, UDM_SETPOS32, 0, probe::kUpDownStart);
+    HWND list = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 320, 40, 150,
+                                60, window, reinterpret_cast<HMENU>(probe::kListBox), instance, nullptr);
+    for (const char* item : probe::kListItems)
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessageA(list, LB_SETCURSEL, probe::kListSelection, 0);
+    HWND combo = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 320, 105, 150, 100,
+                                 window, reinterpret_cast<HMENU>(probe::kComboBox), instance, nullptr);
+    for (const char* item : probe::kComboItems)
+        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    HWND check = CreateWindowExA(0, "BUTTON", "Checked", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 90, 100, 90, 22,
+                                 window, reinterpret_cast<HMENU>(probe::kCheckBox), instance, nullptr);
+    SendMessageA(check, BM_SETCHECK, BST_CHECKED, 0);
+    HWND progress = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 10, 130, 300, 16, window,
+                                    reinterpret_cast<HMENU>(probe::kProgressBar), instance, nullptr);
+    SendMessageA(progress, PBM_SETRANGE32, probe::kProgressLow, probe::kProgressHigh);
+    SendMessageA(progress, PBM_SETPOS, probe::kProgressStart, 0);
     createStatusBar(window, instance);
 }
 
@@ -150,7 +166,7 @@ LRESULT CALLBACK probeWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
 {
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     WNDCLASSA cls = {};
     cls.lpfnWndProc = probeWindowProc;
@@ -161,7 +177,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand)
     if (!RegisterClassA(&cls))
         return 1;
     HWND window = CreateWindowExA(0, probe::kWindowClass, probe::kWindowTitle, WS_OVERLAPPEDWINDOW, 40, 40, 500,
-                                  220, nullptr, nullptr, instance, nullptr);
+                                  240, nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;
     ShowWindow(window, showCommand);

@@ -19,12 +19,16 @@ const int kUpDown = 104;
 const int kUpDownBuddy = 105;
 const int kTypingEdit = 106;
 const int kClickButton = 107;
+const int kListBox = 108;
+const int kComboBox = 109;
+const int kCheckBox = 110;
+const int kProgressBar = 111;
 
 // Status bar parts
 const char kStatusPart0[] = "Ready";
 const char kStatusPart1[] = "Line 7, Column 3";
 const char kStatusPart2[] = "";
-const char kStatusPart3[] = "Last part";
+const char kStatusPart3[] = "Last part \xE9";
 
 // Commands (tool buttons share their command's id)
 const int kCmdOpen = 201;
@@ -38,5 +42,11 @@ const char kOpenTip[] = "Open a probe file";
 const char kSaveTip[] = "Save the probe file";
 
 const int kUpDownStart = 42;
+const char* const kListItems[] = {"alpha", "beta", "gamma & d\xE9lta"};
+const int kListSelection = 1;
+const char* const kComboItems[] = {"one", "two"};
+const int kProgressLow = 10;
+const int kProgressHigh = 200;
+const int kProgressStart = 75;
 
 }  // namespace probe
