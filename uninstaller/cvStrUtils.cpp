@@ -181,30 +181,35 @@ std::string IntToBaseText(int32_t value, int minDigits, int base)
     return PadLeftWith('0', unsignedDigits(static_cast<uint32_t>(value), static_cast<uint32_t>(base)), minDigits);
 }
 
-std::vector<std::string> CommandLineParams()
+std::vector<std::string> CommandLineParamsOf(const std::string& commandLine)
 {
     std::vector<std::string> params;
-    const char* p = GetCommandLineA();
-    bool first = true;
-    while (p && *p) {
-        while (*p && static_cast<unsigned char>(*p) <= ' ')
-            ++p;
-        if (!*p)
+    size_t i = 0;
+    bool programName = true;
+    while (i < commandLine.size()) {
+        while (i < commandLine.size() && static_cast<unsigned char>(commandLine[i]) <= ' ')
+            ++i;
+        if (i == commandLine.size())
             break;
         std::string param;
         bool quoted = false;
-        while (*p && (quoted || static_cast<unsigned char>(*p) > ' ')) {
-            if (*p == '"')
+        for (; i < commandLine.size() && (quoted || static_cast<unsigned char>(commandLine[i]) > ' '); ++i) {
+            if (commandLine[i] == '"')
                 quoted = !quoted;
             else
-                param += *p;
-            ++p;
+                param += commandLine[i];
         }
-        if (!first)
+        if (!programName)
             params.push_back(param);
-        first = false;
+        programName = false;
     }
     return params;
+}
+
+std::vector<std::string> CommandLineParams()
+{
+    const char* commandLine = GetCommandLineA();
+    return CommandLineParamsOf(commandLine ? commandLine : "");
 }
 
 bool HasSwitchIn(const std::vector<std::string>& params, const std::string& name,

@@ -72,6 +72,8 @@ std::string IntToBaseText(int32_t value, int minDigits, int base);
 // holds them: separated by blanks and control characters, double quotes group blanks
 // and are removed.
 std::vector<std::string> CommandLineParams();
+// The parameters after the program name of a command-line text, by the same rule.
+std::vector<std::string> CommandLineParamsOf(const std::string& commandLine);
 // True when a parameter of `params` is a character of `switchChars` followed by `name`
 // (parameters of one character never count); the rest is compared with the user
 // locale's collation (CompareStringA), case ignored when `ignoreCase` is set.

@@ -1,0 +1,402 @@
+// File utilities on real files in temp folders.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <vector>
+
+#include "baseTestUtil.h"
+#include "cvFileUtils.h"
+
+using unins_test::CurrentDirScope;
+using unins_test::TempDir;
+using unins_test::fileExists;
+using unins_test::readBytes;
+using unins_test::writeBytes;
+
+namespace {
+
+TEST(BackslashTest, AddAndStrip)
+{
+    const std::pair<const char*, const char*> adds[] = {{"", ""}, {"C:", "C:\\"}, {"C:\\", "C:\\"}, {"a\\b", "a\\b\\"}};
+    for (const auto& c : adds)
+        EXPECT_EQ(c.second, AddTrailingBackslash(c.first)) << c.first;
+    const std::pair<const char*, const char*> strips[] = {
+        {"C:\\", "C:"}, {"a\\\\", "a\\"}, {"", ""}, {"abc", "abc"}, {"\\", ""}};
+    for (const auto& c : strips)
+        EXPECT_EQ(c.second, StripTrailingBackslash(c.first)) << c.first;
+}
+
+TEST(DirectoryTest, IsDirectoryTellsFoldersFromFilesAndMissingPaths)
+{
+    TempDir dir("unins-isdir");
+    writeBytes(dir / "file.txt", "x");
+    EXPECT_TRUE(IsDirectory(dir.path()));
+    EXPECT_TRUE(IsDirectory(dir.path() + "\\"));
+    EXPECT_FALSE(IsDirectory(dir / "file.txt"));
+    EXPECT_FALSE(IsDirectory(dir / "missing"));
+    EXPECT_FALSE(IsDirectory(""));
+}
+
+TEST(DirectoryTest, MakeDirectoryPathCreatesMissingParentsOuterFirst)
+{
+    TempDir dir("unins-mkdir");
+    const std::string deep = dir / "outer\\inner\\leaf";
+    MakeDirectoryPath(deep + "\\");
+    EXPECT_TRUE(IsDirectory(dir / "outer"));
+    EXPECT_TRUE(IsDirectory(dir / "outer\\inner"));
+    EXPECT_TRUE(IsDirectory(deep));
+
+    // An existing directory, a drive and a drive root do nothing (and do not fail).
+    writeBytes(deep + "\\keep.txt", "k");
+    MakeDirectoryPath(deep);
+    EXPECT_EQ("k", readBytes(deep + "\\keep.txt"));
+    MakeDirectoryPath("C:");
+    MakeDirectoryPath("C:\\");
+    MakeDirectoryPath("");
+}
+
+TEST(DirectoryTest, RelativePathIsMadeBelowTheCurrentDirectory)
+{
+    TempDir dir("unins-mkrel");
+    CurrentDirScope inDir(dir.path());
+    MakeDirectoryPath("one\\two");
+    EXPECT_TRUE(IsDirectory(dir / "one\\two"));
+}
+
+TEST(ShortPathTest, ExistingLongNameGetsItsShortFormMissingPathStays)
+{
+    TempDir dir("unins-short");
+    const std::string longName = dir / "a long file name.text";
+    writeBytes(longName, "x");
+    const std::string shortName = ShortPathOrSame(longName);
+    EXPECT_NE(longName, shortName);
+    EXPECT_EQ(std::string::npos, shortName.find(' ')) << shortName;
+    EXPECT_EQ("x", readBytes(shortName));
+
+    const std::string missing = dir / "no such long file name.text";
+    EXPECT_EQ(missing, ShortPathOrSame(missing));
+}
+
+TEST(ForceDeleteFileTest, DeletesWhateverTheAttributes)
+{
+    TempDir dir("unins-fdel");
+    const std::string path = dir / "locked.txt";
+    writeBytes(path, "x");
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    EXPECT_FALSE(DeleteFileA(path.c_str())) << "a read-only file should resist a plain delete";
+    EXPECT_TRUE(ForceDeleteFile(path));
+    EXPECT_FALSE(fileExists(path));
+    EXPECT_FALSE(ForceDeleteFile(path));
+    EXPECT_FALSE(ForceDeleteFile(dir.path()));
+    EXPECT_TRUE(IsDirectory(dir.path()));
+}
+
+TEST(ForceDeleteFileTest, FileInUseIsNotDeleted)
+{
+    TempDir dir("unins-fdelopen");
+    const std::string path = dir / "open.txt";
+    writeBytes(path, "x");
+    HANDLE open = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, open);
+    EXPECT_FALSE(ForceDeleteFile(path));
+    CloseHandle(open);
+    EXPECT_TRUE(fileExists(path));
+}
+
+// ---- unique names ----
+
+SYSTEMTIME at(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD ms)
+{
+    SYSTEMTIME time{};
+    time.wYear = year;
+    time.wMonth = month;
+    time.wDay = day;
+    time.wHour = hour;
+    time.wMinute = minute;
+    time.wSecond = second;
+    time.wMilliseconds = ms;
+    return time;
+}
+
+TEST(UniqueNameTest, DayAndTimeCodesForFixedMoments)
+{
+    struct Case {
+        SYSTEMTIME time;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {at(2024, 3, 15, 12, 34, 56, 789), "1G04A7GE.bat"},
+        {at(2024, 3, 1, 0, 0, 0, 0), "1FI00000.bat"},   // leap year: D = 61
+        {at(2023, 3, 1, 0, 0, 0, 0), "14300000.bat"},   // D = 60
+        {at(2000, 3, 1, 0, 0, 0, 9), "01T00000.bat"},   // 2000 is a leap year; 9 ms is 0 cs
+        {at(2100, 3, 1, 0, 0, 0, 10), "01S00001.bat"},  // 2100 is not
+        {at(2020, 1, 1, 0, 0, 0, 0), "00100000.bat"},
+        {at(2029, 12, 31, 23, 59, 59, 999), "3I487LFV.bat"},  // largest day and time codes
+    };
+    for (const Case& c : cases) {
+        const std::string name = UniqueNameForTime(c.time, ".bat");
+        EXPECT_EQ(c.expected, name) << c.time.wYear << "-" << c.time.wMonth << "-" << c.time.wDay;
+    }
+    EXPECT_EQ("1G04A7GE", UniqueNameForTime(at(2024, 3, 15, 12, 34, 56, 789), ""));
+}
+
+TEST(UniqueNameTest, TakenNamesAreSkippedUntilTheClockMovesOn)
+{
+    TempDir dir("unins-unique");
+    std::vector<SYSTEMTIME> ticks = {at(2024, 3, 15, 12, 34, 56, 789), at(2024, 3, 15, 12, 34, 56, 789),
+                                     at(2024, 3, 15, 12, 34, 56, 799), at(2024, 3, 15, 12, 34, 56, 809)};
+    const std::string taken1 = UniqueNameForTime(ticks[0], ".bat");
+    const std::string taken2 = UniqueNameForTime(ticks[2], ".bat");
+    writeBytes(dir / taken1, "file");
+    CreateDirectoryA((dir / taken2).c_str(), nullptr);
+    size_t calls = 0;
+    const std::string name = MakeUniqueFileNameWith(dir.path() + "\\", ".bat", [&] { return ticks[calls++]; });
+    EXPECT_EQ(UniqueNameForTime(ticks[3], ".bat"), name);
+    EXPECT_EQ(4u, calls);
+}
+
+TEST(UniqueNameTest, RealClockGivesEightCharactersAndAFreeName)
+{
+    TempDir dir("unins-uniqnow");
+    const std::string name = MakeUniqueFileName(dir.path(), ".tmp");
+    ASSERT_EQ(12u, name.size()) << name;
+    EXPECT_EQ(".tmp", name.substr(8));
+    for (char c : name.substr(0, 8))
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'V')) << name;
+    EXPECT_FALSE(fileExists(dir / name));
+}
+
+// ---- the "wininit.ini" rewrite on a file of our own ----
+
+const char kEntry[] = "NUL=C:\\NEW.TXT";
+
+struct WininitCase {
+    const char* what;
+    bool hasOld;
+    std::string old;
+    std::string expected;
+};
+
+std::vector<WininitCase> wininitCases()
+{
+    return {
+        {"no file", false, "", "[Rename]\r\nNUL=C:\\NEW.TXT\r\n"},
+        {"empty file", true, "", "[Rename]\r\nNUL=C:\\NEW.TXT\r\n"},
+        {"entries, empty line, other section", true, "[Rename]\r\nNUL=C:\\A\r\n\r\n[Other]\r\nk=v\r\n",
+         "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n\r\n[Other]\r\nk=v\r\n"},
+        {"header as last line", true, "[Boot]\r\na=1\r\n[Rename]", "[Boot]\r\na=1\r\n[Rename]\r\nNUL=C:\\NEW.TXT\r\n"},
+        {"header as last line with its line end", true, "[Boot]\r\n[Rename]\r\n",
+         "[Boot]\r\n[Rename]\r\nNUL=C:\\NEW.TXT\r\n"},
+        {"header directly after the entries", true, "[Rename]\r\nNUL=C:\\A\r\n[Other]\r\nk=v\r\n",
+         "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n[Other]\r\nk=v\r\n"},
+        {"no header", true, "[Boot]\r\na=1\r\n", "[Boot]\r\na=1\r\n[Rename]\r\nNUL=C:\\NEW.TXT\r\n"},
+        {"lower-case header, trimmed lines", true, "[rename]\r\n  NUL=C:\\A \t\r\n   \r\n\t[x]\r\n",
+         "[rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n\r\n[x]\r\n"},
+        {"entries at the end of the file", true, "[Rename]\r\nNUL=C:\\A\r\n",
+         "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n"},
+        {"Ctrl-Z ends the file", true, "[Rename]\r\nNUL=C:\\A\r\n\x1Arest",
+         "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n"},
+        {"only the first section gets the entry", true, "[Rename]\r\nNUL=C:\\A\r\n\r\n[Rename]\r\nNUL=C:\\B\r\n",
+         "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n\r\n[Rename]\r\nNUL=C:\\B\r\n"},
+        {"header then an empty line", true, "[Rename]\r\n\r\n[a]",
+         "[Rename]\r\nNUL=C:\\NEW.TXT\r\n\r\n[a]\r\n"},
+        {"CR without LF ends a line", true, "[Rename]\rNUL=C:\\A\r", "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n"},
+    };
+}
+
+TEST(WininitRewriteTest, EntryBecomesTheLastLineOfTheFirstRenameSection)
+{
+    for (const WininitCase& c : wininitCases()) {
+        TempDir dir("unins-wininit");
+        const std::string ini = dir / "wininit.ini";
+        if (c.hasOld)
+            writeBytes(ini, c.old);
+        ScheduleDeleteInWininit(ini, kEntry);
+        EXPECT_EQ(c.expected, readBytes(ini)) << c.what;
+        EXPECT_FALSE(fileExists(dir / "wininit.bak")) << c.what;
+    }
+}
+
+TEST(WininitRewriteTest, TwoFilesInARowStandInCallOrder)
+{
+    TempDir dir("unins-wininit2");
+    const std::string ini = dir / "wininit.ini";
+    writeBytes(ini, "[Rename]\r\nNUL=C:\\A\r\n\r\n[x]\r\n");
+    ScheduleDeleteInWininit(ini, "NUL=C:\\ONE");
+    ScheduleDeleteInWininit(ini, "NUL=C:\\TWO");
+    EXPECT_EQ("[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\ONE\r\nNUL=C:\\TWO\r\n\r\n[x]\r\n", readBytes(ini));
+}
+
+TEST(WininitRewriteTest, AFailedStepPutsTheOldFileBackWhole)
+{
+    const std::string old = "[Boot]\r\n  shell=x  \r\n[Rename]\r\nNUL=C:\\A\r\n";
+    const TWininitStep steps[] = {TWininitStep::MoveToBackup, TWininitStep::CreateNew, TWininitStep::ReadBackup,
+                                  TWininitStep::WriteNew, TWininitStep::CloseNew};
+    for (TWininitStep failing : steps) {
+        TempDir dir("unins-wininitfail");
+        const std::string ini = dir / "wininit.ini";
+        writeBytes(ini, old);
+        bool reached = false;
+        auto observer = [&](TWininitStep step) {
+            if (step == failing) {
+                reached = true;
+                SetLastError(ERROR_WRITE_FAULT);
+                throw EInOutError(ERROR_WRITE_FAULT, "simulated");
+            }
+        };
+        EXPECT_THROW(ScheduleDeleteInWininit(ini, kEntry, observer), EInOutError) << static_cast<int>(failing);
+        EXPECT_TRUE(reached) << static_cast<int>(failing);
+        EXPECT_EQ(old, readBytes(ini)) << static_cast<int>(failing);
+        EXPECT_FALSE(fileExists(dir / "wininit.bak")) << static_cast<int>(failing);
+    }
+}
+
+TEST(WininitRewriteTest, AFailedStepWithoutOldFileLeavesNoPartialFile)
+{
+    for (TWininitStep failing : {TWininitStep::CreateNew, TWininitStep::WriteNew, TWininitStep::CloseNew}) {
+        TempDir dir("unins-wininitnew");
+        const std::string ini = dir / "wininit.ini";
+        auto observer = [&](TWininitStep step) {
+            if (step == failing)
+                throw EInOutError(ERROR_WRITE_FAULT, "simulated");
+        };
+        EXPECT_THROW(ScheduleDeleteInWininit(ini, kEntry, observer), EInOutError);
+        EXPECT_FALSE(fileExists(ini)) << static_cast<int>(failing);
+    }
+}
+
+TEST(WininitRewriteTest, BackupNameThatCannotBeClearedStopsBeforeTouchingTheOldFile)
+{
+    TempDir dir("unins-wininitbak");
+    const std::string ini = dir / "wininit.ini";
+    const std::string old = "[Rename]\r\nNUL=C:\\A\r\n";
+    writeBytes(ini, old);
+    // A folder in the backup's place can be neither deleted nor replaced by the move.
+    CreateDirectoryA((dir / "wininit.bak").c_str(), nullptr);
+    writeBytes(dir / "wininit.bak\\inside.txt", "x");
+    try {
+        ScheduleDeleteInWininit(ini, kEntry);
+        ADD_FAILURE() << "no EInOutError";
+    } catch (const EInOutError& error) {
+        EXPECT_NE(0u, error.code());
+    }
+    EXPECT_EQ(old, readBytes(ini));
+    EXPECT_TRUE(fileExists(dir / "wininit.bak\\inside.txt"));
+}
+
+TEST(WininitRewriteTest, AnOlderBackupIsNeverTakenForTheOldFile)
+{
+    TempDir dir("unins-wininitstale");
+    const std::string ini = dir / "wininit.ini";
+    writeBytes(dir / "wininit.bak", "[Rename]\r\nNUL=C:\\STALE\r\n");
+    ScheduleDeleteInWininit(ini, kEntry);
+    EXPECT_EQ("[Rename]\r\nNUL=C:\\NEW.TXT\r\n", readBytes(ini));
+    EXPECT_FALSE(fileExists(dir / "wininit.bak"));
+
+    // The same when the stale backup cannot even be removed.
+    TempDir dir2("unins-wininitstale");
+    const std::string ini2 = dir2 / "wininit.ini";
+    CreateDirectoryA((dir2 / "wininit.bak").c_str(), nullptr);
+    writeBytes(dir2 / "wininit.bak\\x", "[Rename]\r\nNUL=C:\\STALE\r\n");
+    ScheduleDeleteInWininit(ini2, kEntry);
+    EXPECT_EQ("[Rename]\r\nNUL=C:\\NEW.TXT\r\n", readBytes(ini2));
+}
+
+TEST(WininitRewriteTest, EntryNamesTheShortPath)
+{
+    TempDir dir("unins-wininitentry");
+    const std::string file = dir / "a long file name.text";
+    writeBytes(file, "x");
+    const std::string entry = WininitDeleteEntry(file);
+    ASSERT_EQ("NUL=", entry.substr(0, 4));
+    EXPECT_EQ(std::string::npos, entry.find(' ')) << entry;
+    EXPECT_EQ("x", readBytes(entry.substr(4)));
+}
+
+// ---- deletion at restart on the NT family: the rename the system records ----
+
+const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
+const char kPendingValue[] = "PendingFileRenameOperations";
+
+// The pending renames as a raw REG_MULTI_SZ; `present` false when there is no value.
+std::string readPendingRenames(bool& present)
+{
+    HKEY key;
+    present = false;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return "";
+    DWORD size = 0;
+    std::string data;
+    if (RegQueryValueExA(key, kPendingValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
+        data.resize(size);
+        if (size == 0 || RegQueryValueExA(key, kPendingValue, nullptr, nullptr,
+                                          reinterpret_cast<BYTE*>(&data[0]), &size) == ERROR_SUCCESS) {
+            present = true;
+            data.resize(size);
+        }
+    }
+    RegCloseKey(key);
+    return data;
+}
+
+// Puts the pending renames back as they were when the test began.
+class PendingRenamesRestorer {
+public:
+    PendingRenamesRestorer() : before_(readPendingRenames(present_)) {}
+    PendingRenamesRestorer(const PendingRenamesRestorer&) = delete;
+    PendingRenamesRestorer& operator=(const PendingRenamesRestorer&) = delete;
+    ~PendingRenamesRestorer()
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+            return;
+        if (present_)
+            RegSetValueExA(key, kPendingValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(before_.data()),
+                           static_cast<DWORD>(before_.size()));
+        else
+            RegDeleteValueA(key, kPendingValue);
+        RegCloseKey(key);
+    }
+    const std::string& before() const { return before_; }
+
+private:
+    bool present_ = false;
+    std::string before_;
+};
+
+TEST(DeleteFileOnRebootTest, NtRecordsThePendingDeletionOfTheFullPath)
+{
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    GetVersionExA(&info);
+    ASSERT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_NT), info.dwPlatformId);
+
+    PendingRenamesRestorer restorer;
+    TempDir dir("unins-reboot");
+    writeBytes(dir / "victim.txt", "x");
+    {
+        CurrentDirScope inDir(dir.path());
+        DeleteFileOnReboot("victim.txt");  // relative: made full against the current directory
+    }
+    bool present = false;
+    const std::string after = readPendingRenames(present);
+    ASSERT_TRUE(present);
+    // A deletion is the source name followed by an empty target name.
+    const std::string record = "\\??\\" + (dir / "victim.txt") + std::string("\0\0", 2);
+    EXPECT_NE(std::string::npos, after.find(record));
+    EXPECT_TRUE(fileExists(dir / "victim.txt"));  // nothing happens before the restart
+}
+
+TEST(DeleteFileOnRebootTest, MissingFileOrDirectoryRecordsNothing)
+{
+    PendingRenamesRestorer restorer;
+    TempDir dir("unins-rebootnone");
+    CreateDirectoryA((dir / "folder").c_str(), nullptr);
+    DeleteFileOnReboot(dir / "missing.txt");
+    DeleteFileOnReboot(dir / "folder");
+    bool present = false;
+    EXPECT_EQ(restorer.before(), readPendingRenames(present));
+}
+
+}  // namespace
