@@ -1,0 +1,188 @@
+// The self-deleting batch file: its place and lines, and end to end with a stand-in
+// uninstaller in a folder whose name holds a blank, a non-ASCII character and "%".
+#include "cvUtils2.h"
+
+#include "sysTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(SelfDeleteBatch, LiesBesideTheProgramFolderAndRemovesIt)
+{
+    const std::string program = "C:\\Apps\\Tool\\Uninstall.exe";
+    EXPECT_EQ(SelfDeleteBatchFolder(program), "C:\\Apps\\");
+    EXPECT_EQ(SelfDeleteBatchLines(program, "C:\\Apps\\1G04A7GE.bat"),
+              (Lines{":try", "del \"C:\\Apps\\Tool\\Uninstall.exe\"",
+                     "if exist \"C:\\Apps\\Tool\\Uninstall.exe\" goto try", "rd \"C:\\Apps\\Tool\"",
+                     "del \"C:\\Apps\\1G04A7GE.bat\""}));
+    EXPECT_EQ(SelfDeleteBatchFolder("C:\\Tool\\Uninstall.exe"), "C:\\");
+    EXPECT_EQ(SelfDeleteBatchLines("\\\\server\\share\\Tool\\U.exe", "\\\\server\\share\\B.bat")[3],
+              "rd \"\\\\server\\share\\Tool\"");
+}
+
+TEST(SelfDeleteBatch, NeverRemovesADriveRoot)
+{
+    // A program in a root folder: the batch lies in that root and deletes the program
+    // file and itself only.
+    const struct {
+        const char* program;
+        const char* folder;
+        const char* batch;
+    } cases[] = {
+        {"C:\\Uninstall.exe", "C:\\", "C:\\00000000.bat"},
+        {"\\\\server\\share\\Uninstall.exe", "\\\\server\\share\\", "\\\\server\\share\\00000000.bat"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SelfDeleteBatchFolder(c.program), c.folder) << c.program;
+        const std::string quoted = std::string("\"") + c.program + "\"";
+        EXPECT_EQ(SelfDeleteBatchLines(c.program, c.batch),
+                  (Lines{":try", "del " + quoted, "if exist " + quoted + " goto try",
+                         std::string("del \"") + c.batch + "\""}))
+            << c.program;
+    }
+}
+
+TEST(SelfDeleteBatch, PercentSignsAreReadLiterally)
+{
+    Lines lines = SelfDeleteBatchLines("C:\\50% off\\%PATH%\\U.exe", "C:\\50% off\\B%1.bat");
+    EXPECT_EQ(lines[1], "del \"C:\\50%% off\\%%PATH%%\\U.exe\"");
+    EXPECT_EQ(lines[3], "rd \"C:\\50%% off\\%%PATH%%\"");
+    EXPECT_EQ(lines[4], "del \"C:\\50%% off\\B%%1.bat\"");
+}
+
+TEST(SelfDeleteBatch, WritesLinesInTheOemCodePage)
+{
+    systest::TTempFolder folder("vlm-oem");
+    std::string path = folder / "lines.txt";
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    WriteOemLine("a\xE9", file);
+    WriteOemLine("", file);
+    CloseHandle(file);
+    std::string oem(1, '\xE9');
+    CharToOemBuffA(oem.c_str(), &oem[0], 1);
+    EXPECT_EQ(systest::ReadFileBytes(path), "a" + oem + "\r\n\r\n");
+    // A file open for reading only cannot be written: the input/output error.
+    file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_THROW(WriteOemLine("x", file), EInOutError);
+    CloseHandle(file);
+}
+
+// The batch file's bytes as the ANSI lines converted to the OEM code page: é (E9 in the
+// Western ANSI code page) is 82 in the OEM code pages 437 and 850.
+std::string ExpectedOemBytes(const Lines& lines)
+{
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    for (char& c : bytes) {
+        if (c == '\xE9')
+            c = '\x82';
+    }
+    return bytes;
+}
+
+std::string Doubled(const std::string& path)
+{
+    std::string out;
+    for (char c : path)
+        out += c == '%' ? std::string("%%") : std::string(1, c);
+    return out;
+}
+
+// The only .bat file in the folder, or "" while there is none.
+std::string BatchFileIn(const std::string& folder)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*.bat").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return std::string();
+    FindClose(search);
+    return found.cFileName;
+}
+
+bool IsUniqueBatchName(const std::string& name)
+{
+    if (name.size() != 12 || name.substr(8) != ".bat")
+        return false;
+    for (char c : name.substr(0, 8)) {
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'V')))
+            return false;
+    }
+    return true;
+}
+
+class SelfDeleteEndToEnd : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SelfDeleteEndToEnd, DeletesProgramBatchAndEmptyFolder)
+{
+    const bool otherFiles = GetParam();
+    ASSERT_TRUE(GetACP() == 1252 && (GetOEMCP() == 437 || GetOEMCP() == 850))
+        << "code pages " << GetACP() << "/" << GetOEMCP();
+    systest::TTempFolder parent("vlm-selfdelete");
+    const std::string folder = parent / "tool \xE9 %PATH% 50%";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string program = folder + "\\Uninstall.exe";
+    ASSERT_TRUE(CopyFileA(systest::HelperPath("unins_selfdelete_standin.exe").c_str(), program.c_str(), FALSE));
+    const std::string kept = folder + "\\kept.txt";
+    if (otherFiles)
+        systest::WriteFileBytes(kept, "stays");
+
+    const std::string eventName = "VellumarkSelfDeleteGo-" + systest::UniqueSuffix();
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+    ASSERT_NE(go, nullptr);
+    std::string commandLine = "\"" + program + "\" " + eventName;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
+                               &startup, &process));
+    CloseHandle(process.hThread);
+
+    // The batch file waits in its loop while the program runs.
+    std::string name;
+    bool written = systest::WaitFor([&] {
+        name = BatchFileIn(parent.path());
+        return !name.empty() || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+    });
+    std::string bytes = name.empty() ? std::string() : systest::ReadFileBytes(parent / name);
+    SetEvent(go);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD exitCode = 1;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(go);
+    ASSERT_TRUE(written && !name.empty()) << "no batch file; stand-in exit code " << exitCode;
+    EXPECT_EQ(exitCode, 0u);
+
+    EXPECT_TRUE(IsUniqueBatchName(name)) << name;
+    const std::string batch = parent / name;
+    EXPECT_EQ(bytes, ExpectedOemBytes({":try", "del \"" + Doubled(program) + "\"",
+                                       "if exist \"" + Doubled(program) + "\" goto try",
+                                       "rd \"" + Doubled(folder) + "\"", "del \"" + Doubled(batch) + "\""}));
+
+    EXPECT_TRUE(systest::WaitFor(
+        [&] { return !systest::FileExists(program) && !systest::FileExists(batch); }, 20000))
+        << "program or batch file still there";
+    if (otherFiles) {
+        EXPECT_TRUE(systest::FolderExists(folder));
+        EXPECT_EQ(systest::ReadFileBytes(kept), "stays");
+    } else {
+        EXPECT_TRUE(systest::WaitFor([&] { return !systest::FolderExists(folder); }, 5000)) << "folder still there";
+    }
+    EXPECT_TRUE(systest::FolderExists(parent.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, SelfDeleteEndToEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("WithOtherFiles") : std::string("Empty");
+                         });
+
+}  // namespace
