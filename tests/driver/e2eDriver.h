@@ -88,6 +88,8 @@ private:
 // ---- windows -----------------------------------------------------------------------------
 // Top-level windows of a process that are visible and match (null = any class / title).
 std::vector<HWND> topWindows(DWORD processId, const char* className = nullptr, const char* title = nullptr);
+// The same, hidden windows included (a program's invisible main window that owns its boxes).
+std::vector<HWND> allTopWindows(DWORD processId, const char* className = nullptr, const char* title = nullptr);
 HWND waitForTopWindow(DWORD processId, const char* className, const char* title,
                       DWORD timeoutMs = kDefaultTimeoutMs);
 // A visible top-level window owned by `owner` (a message box, a dialog), or waits for one.
@@ -127,6 +129,8 @@ void focusWindow(HWND window, DWORD timeoutMs = kDefaultTimeoutMs);
 // Real keyboard input (SendInput) to `window` after bringing it to the foreground and
 // giving it the focus. `modifiers` are virtual keys held during the key (VK_CONTROL, ...).
 void pressKey(HWND window, WORD virtualKey, const std::vector<WORD>& modifiers = {});
+// Real key presses that type `text` (each character through VkKeyScanA, Shift as needed).
+void typeKeys(HWND window, const std::string& text);
 // Real mouse click at a point of the window's client area.
 void clickAt(HWND window, int x, int y);
 

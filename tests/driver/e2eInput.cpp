@@ -79,6 +79,23 @@ void pressKey(HWND window, WORD virtualKey, const std::vector<WORD>& modifiers)
     sendInputs(inputs);
 }
 
+void typeKeys(HWND window, const std::string& text)
+{
+    for (char c : text) {
+        SHORT scan = VkKeyScanA(c);
+        if (scan == -1)
+            throw std::runtime_error(std::string("no key types the character \"") + c + "\"");
+        std::vector<WORD> modifiers;
+        if (HIBYTE(scan) & 1)
+            modifiers.push_back(VK_SHIFT);
+        if (HIBYTE(scan) & 2)
+            modifiers.push_back(VK_CONTROL);
+        if (HIBYTE(scan) & 4)
+            modifiers.push_back(VK_MENU);
+        pressKey(window, LOBYTE(scan), modifiers);
+    }
+}
+
 void clickAt(HWND window, int x, int y)
 {
     HWND top = GetAncestor(window, GA_ROOT);

@@ -79,12 +79,13 @@ struct TopWindowSearch {
     HWND owner;
     bool byOwner;
     std::vector<HWND> found;
+    bool hiddenToo = false;
 };
 
 BOOL CALLBACK collectTopWindow(HWND window, LPARAM parameter)
 {
     TopWindowSearch& search = *reinterpret_cast<TopWindowSearch*>(parameter);
-    if (!IsWindowVisible(window))
+    if (!search.hiddenToo && !IsWindowVisible(window))
         return TRUE;
     if (search.byOwner) {
         if (GetWindow(window, GW_OWNER) != search.owner)
@@ -139,6 +140,13 @@ HWND findChild(HWND parent, int id)
 std::vector<HWND> topWindows(DWORD processId, const char* className, const char* title)
 {
     return collectTopWindows({processId, className, title, nullptr, false, {}});
+}
+
+std::vector<HWND> allTopWindows(DWORD processId, const char* className, const char* title)
+{
+    TopWindowSearch search{processId, className, title, nullptr, false, {}};
+    search.hiddenToo = true;
+    return collectTopWindows(search);
 }
 
 HWND waitForTopWindow(DWORD processId, const char* className, const char* title, DWORD timeoutMs)

@@ -66,6 +66,24 @@ TEST(DriverWaitTest, WaitEndsAsSoonAsTheConditionHolds)
     EXPECT_LT(GetTickCount() - start, 1000u);
 }
 
+TEST(DriverProcessTest, ProcessEndsWithItsOwnerAndBadStartsThrow)
+{
+    HANDLE watcher = nullptr;
+    {
+        Process probe = Process::start(programFromEnvironment("E2E_PROBE_EXE"));
+        ASSERT_TRUE(probe.running());
+        watcher = OpenProcess(SYNCHRONIZE, FALSE, probe.id());
+        ASSERT_NE(nullptr, watcher);
+        Process moved = std::move(probe);
+        EXPECT_TRUE(moved.running());
+        EXPECT_FALSE(probe.running());
+    }
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(watcher, 0));
+    CloseHandle(watcher);
+    EXPECT_THROW(Process::start("C:\\no\\such\\program.exe"), std::runtime_error);
+    EXPECT_THROW(programFromEnvironment("E2E_NO_SUCH_VARIABLE"), std::runtime_error);
+}
+
 TEST(DriverPathTest, UnixPathsGetTheDriveOfTheRootFolder)
 {
     EXPECT_EQ("Z:\\work\\main\\x.exe", windowsPath("/work/main/x.exe"));
@@ -96,7 +114,9 @@ TEST(DriverFileTest, TempFolderHoldsFilesAndGoesAwayWithThem)
 
 TEST(DriverRegistryTest, KeysAreSetReadAndDeletedWithTheirSubKeys)
 {
-    const std::string key = "HKCU\\Software\\VellumarkE2E\\Driver" + std::to_string(GetCurrentProcessId());
+    // Per process: copies of this test may run at the same time in one prefix.
+    const std::string top = "HKCU\\Software\\VellumarkE2E-" + std::to_string(GetCurrentProcessId());
+    const std::string key = top + "\\Driver";
     setRegistryString(key + "\\Deeper\\Deepest", "Name", "Value 1");
     setRegistryDword(key, "Count", 7);
     std::string text;
@@ -109,8 +129,10 @@ TEST(DriverRegistryTest, KeysAreSetReadAndDeletedWithTheirSubKeys)
     EXPECT_FALSE(registryValueExists(key, "Missing"));
     deleteRegistryTree(key);
     EXPECT_FALSE(registryKeyExists(key));
-    EXPECT_TRUE(registryKeyExists("HKCU\\Software\\VellumarkE2E"));
-    deleteRegistryTree("HKCU\\Software\\VellumarkE2E");
+    EXPECT_TRUE(registryKeyExists(top));
+    deleteRegistryTree(top);
+    EXPECT_FALSE(registryKeyExists(top));
+    EXPECT_THROW(deleteRegistryTree("HKCU"), std::runtime_error);
     EXPECT_NO_THROW(deleteRegistryTree(key));  // missing is fine
 }
 

@@ -37,6 +37,9 @@ TEST_F(ProbeInputTest, KeysReachTheFocusedEditAndAccelerators)
     pressKey(edit, 'K', {VK_CONTROL});
     waitForText(result_, "accelerator");
     EXPECT_EQ("caB", windowText(edit));  // Ctrl+K typed nothing
+    pressKey(edit, VK_END);
+    typeKeys(edit, " Hi, 1+1=2!");
+    waitForText(edit, "caB Hi, 1+1=2!");
 }
 
 TEST_F(ProbeInputTest, MouseClickPressesTheButtonUnderIt)
