@@ -676,13 +676,12 @@ std::string TIniText::WriteBackText()
                            headerSection[static_cast<size_t>(r)]});
         } else if (raw.Type == TIniRawLine::Entry && section >= 0) {
             TIniLine* line = liveLine[static_cast<size_t>(r)];
-            if (!line)
-                continue;   // removed
-            if (line->Changed)
+            if (line && line->Changed)
                 out.push_back({line->Text + raw.Bytes.substr(raw.TextLength), static_cast<uint32_t>(line->Text.size()),
                                TIniRawLine::Entry, std::string(), line, -1});
-            else
+            else if (line)
                 out.push_back({raw.Bytes, raw.TextLength, TIniRawLine::Entry, std::string(), line, -1});
+            // else removed; its place may still be where the added lines go
         } else {
             out.push_back({raw.Bytes, raw.TextLength, raw.Type, raw.HeaderName, nullptr, -1});
         }

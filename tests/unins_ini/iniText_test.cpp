@@ -409,13 +409,13 @@ TEST(IniWriteBack, AddedKeysNewSectionsAndRemovals)
     t.ini.SetValue("Main", "More", "4");
     t.ini.SetValue("Unused", "", "drop it");   // missing section: nothing
     EXPECT_TRUE(t.ini.DropKey("Other", "X"));
+    EXPECT_TRUE(t.ini.DropKey("Main", "path"));   // the line the added keys follow
     EXPECT_EQ(t.ini.WriteBackText(),
               "; install notes\r\n"
               "top=before any header\r\n"
               "[Main]\r\n"
               "Name = Demo  \r\n"
               "bare line\r\n"
-              "Path=\"C:\\Program Files\\Demo\"\r\n"
               "Added=1\r\n"
               "More=4\r\n"
               "\r\n"
