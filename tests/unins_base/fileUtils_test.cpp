@@ -7,6 +7,7 @@
 
 #include "baseTestUtil.h"
 #include "cvFileUtils.h"
+#include "wininitCases.h"
 
 using unins_test::CurrentDirScope;
 using unins_test::TempDir;
@@ -171,43 +172,9 @@ TEST(UniqueNameTest, RealClockGivesEightCharactersAndAFreeName)
 
 const char kEntry[] = "NUL=C:\\NEW.TXT";
 
-struct WininitCase {
-    const char* what;
-    bool hasOld;
-    std::string old;
-    std::string expected;
-};
-
-std::vector<WininitCase> wininitCases()
-{
-    return {
-        {"no file", false, "", "[Rename]\r\nNUL=C:\\NEW.TXT\r\n"},
-        {"empty file", true, "", "[Rename]\r\nNUL=C:\\NEW.TXT\r\n"},
-        {"entries, empty line, other section", true, "[Rename]\r\nNUL=C:\\A\r\n\r\n[Other]\r\nk=v\r\n",
-         "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n\r\n[Other]\r\nk=v\r\n"},
-        {"header as last line", true, "[Boot]\r\na=1\r\n[Rename]", "[Boot]\r\na=1\r\n[Rename]\r\nNUL=C:\\NEW.TXT\r\n"},
-        {"header as last line with its line end", true, "[Boot]\r\n[Rename]\r\n",
-         "[Boot]\r\n[Rename]\r\nNUL=C:\\NEW.TXT\r\n"},
-        {"header directly after the entries", true, "[Rename]\r\nNUL=C:\\A\r\n[Other]\r\nk=v\r\n",
-         "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n[Other]\r\nk=v\r\n"},
-        {"no header", true, "[Boot]\r\na=1\r\n", "[Boot]\r\na=1\r\n[Rename]\r\nNUL=C:\\NEW.TXT\r\n"},
-        {"lower-case header, trimmed lines", true, "[rename]\r\n  NUL=C:\\A \t\r\n   \r\n\t[x]\r\n",
-         "[rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n\r\n[x]\r\n"},
-        {"entries at the end of the file", true, "[Rename]\r\nNUL=C:\\A\r\n",
-         "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n"},
-        {"Ctrl-Z ends the file", true, "[Rename]\r\nNUL=C:\\A\r\n\x1Arest",
-         "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n"},
-        {"only the first section gets the entry", true, "[Rename]\r\nNUL=C:\\A\r\n\r\n[Rename]\r\nNUL=C:\\B\r\n",
-         "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n\r\n[Rename]\r\nNUL=C:\\B\r\n"},
-        {"header then an empty line", true, "[Rename]\r\n\r\n[a]",
-         "[Rename]\r\nNUL=C:\\NEW.TXT\r\n\r\n[a]\r\n"},
-        {"CR without LF ends a line", true, "[Rename]\rNUL=C:\\A\r", "[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\NEW.TXT\r\n"},
-    };
-}
-
 TEST(WininitRewriteTest, EntryBecomesTheLastLineOfTheFirstRenameSection)
 {
-    for (const WininitCase& c : wininitCases()) {
+    for (const WininitCase& c : wininitCases(kEntry)) {
         TempDir dir("unins-wininit");
         const std::string ini = dir / "wininit.ini";
         if (c.hasOld)

@@ -173,6 +173,20 @@ TEST(CentreWindowTest, MovesAWindowToTheMiddleOfTheWorkArea)
     EXPECT_EQ(160, RectHeight(r));
 }
 
+TEST(CentringHookTest, CentresTheActivatedWindowAndPassesOtherNotificationsOn)
+{
+    // Wine centres message boxes on the work area by itself, so the hook's own work shows
+    // on a window of ours handed to it directly.
+    CornerWindow window;
+    CentringHook(HCBT_MOVESIZE, reinterpret_cast<WPARAM>(window.get()), 0);
+    CentringHook(HCBT_SETFOCUS, reinterpret_cast<WPARAM>(window.get()), 0);
+    RECT r = e2e::windowRect(window.get());
+    EXPECT_EQ(0, r.left);
+    EXPECT_EQ(0, r.top);
+    CentringHook(HCBT_ACTIVATE, reinterpret_cast<WPARAM>(window.get()), 0);
+    expectCentredOnWorkArea(window.get());
+}
+
 // ---- the input box ----
 
 // What the helper saw of the input box.

@@ -1,0 +1,137 @@
+// Deletion at the next restart as the Windows 9x family does it: this program runs with
+// the Windows 98 version setting for its own name (made by the test setup), so the
+// real "wininit.ini" of the Windows folder is rewritten. Whatever was there before is
+// put back at the end.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "baseTestUtil.h"
+#include "cvFileUtils.h"
+#include "cvUtils.h"
+#include "wininitCases.h"
+
+using unins_test::TempDir;
+using unins_test::fileExists;
+using unins_test::readBytes;
+using unins_test::removeTree;
+using unins_test::writeBytes;
+
+namespace {
+
+std::string wininitPath() { return AddTrailingBackslash(WindowsFolder()) + "wininit.ini"; }
+std::string backupPath() { return AddTrailingBackslash(WindowsFolder()) + "wininit.bak"; }
+
+// Keeps the Windows folder's "wininit.ini" as it was, and removes what a test leaves.
+class Wininit9xTest : public ::testing::Test {
+protected:
+    Wininit9xTest() : hadFile_(fileExists(wininitPath())), saved_(hadFile_ ? readBytes(wininitPath()) : "") {}
+    ~Wininit9xTest() override
+    {
+        removeTree(backupPath());
+        ForceDeleteFile(backupPath());
+        if (hadFile_)
+            writeBytes(wininitPath(), saved_);
+        else
+            ForceDeleteFile(wininitPath());
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(1, static_cast<int>(OSVersion.Kind == 2)) << "not run as Windows 98: " << OSVersion.Text;
+        ForceDeleteFile(wininitPath());
+    }
+
+    bool hadFile_;
+    std::string saved_;
+};
+
+TEST_F(Wininit9xTest, SystemReportsWindows98)
+{
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    ASSERT_TRUE(GetVersionExA(&info));
+    EXPECT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS), info.dwPlatformId);
+    EXPECT_EQ("4.10", OSVersion.VersionText);
+}
+
+TEST_F(Wininit9xTest, NewEntryStandsWhereEachLayoutWantsIt)
+{
+    TempDir dir("unins-9x");
+    const std::string file = dir / "file in use.dll";
+    writeBytes(file, "x");
+    const std::string entry = "NUL=" + ShortPathOrSame(file);
+    EXPECT_EQ(std::string::npos, entry.find(' ')) << "the entry names the short path: " << entry;
+    for (const WininitCase& c : wininitCases(entry)) {
+        ForceDeleteFile(wininitPath());
+        if (c.hasOld)
+            writeBytes(wininitPath(), c.old);
+        DeleteFileOnReboot(file);
+        EXPECT_EQ(c.expected, readBytes(wininitPath())) << c.what;
+        EXPECT_FALSE(fileExists(backupPath())) << c.what;
+    }
+    EXPECT_TRUE(fileExists(file));
+}
+
+TEST_F(Wininit9xTest, TwoFilesInARowStandInCallOrder)
+{
+    TempDir dir("unins-9x2");
+    writeBytes(dir / "one.dll", "1");
+    writeBytes(dir / "two.dll", "2");
+    writeBytes(wininitPath(), "[Rename]\r\nNUL=C:\\OLD.DLL\r\n\r\n[Other]\r\n");
+    DeleteFileOnReboot(dir / "one.dll");
+    DeleteFileOnReboot(dir / "two.dll");
+    EXPECT_EQ("[Rename]\r\nNUL=C:\\OLD.DLL\r\nNUL=" + ShortPathOrSame(dir / "one.dll") + "\r\nNUL=" +
+                  ShortPathOrSame(dir / "two.dll") + "\r\n\r\n[Other]\r\n",
+              readBytes(wininitPath()));
+}
+
+TEST_F(Wininit9xTest, MissingFileOrDirectoryChangesNothing)
+{
+    TempDir dir("unins-9xnone");
+    CreateDirectoryA((dir / "folder").c_str(), nullptr);
+    DeleteFileOnReboot(dir / "missing.dll");
+    DeleteFileOnReboot(dir / "folder");
+    EXPECT_FALSE(fileExists(wininitPath()));
+
+    const std::string old = "[Rename]\r\n  NUL=C:\\A  \r\n";
+    writeBytes(wininitPath(), old);
+    DeleteFileOnReboot(dir / "missing.dll");
+    EXPECT_EQ(old, readBytes(wininitPath()));
+}
+
+TEST_F(Wininit9xTest, FailedRewriteRaisesAndLeavesTheOldFileWhole)
+{
+    TempDir dir("unins-9xfail");
+    writeBytes(dir / "victim.dll", "x");
+    const std::string old = "[Boot]\r\n   shell=Explorer.exe   \r\n[Rename]\r\nNUL=C:\\A\r\n";
+    writeBytes(wininitPath(), old);
+    // A folder with content in the backup's place: the old file cannot be moved there.
+    CreateDirectoryA(backupPath().c_str(), nullptr);
+    writeBytes(backupPath() + "\\keep.txt", "k");
+    EXPECT_THROW(DeleteFileOnReboot(dir / "victim.dll"), EInOutError);
+    EXPECT_EQ(old, readBytes(wininitPath()));
+    EXPECT_EQ("k", readBytes(backupPath() + "\\keep.txt"));
+}
+
+TEST_F(Wininit9xTest, NothingGoesToTheNtPendingRenames)
+{
+    TempDir dir("unins-9xnt");
+    writeBytes(dir / "victim.dll", "x");
+    DeleteFileOnReboot(dir / "victim.dll");
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,
+                                           KEY_QUERY_VALUE, &key));
+    DWORD size = 0;
+    std::string data;
+    if (RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS &&
+        size > 0) {
+        data.resize(size);
+        RegQueryValueExA(key, "PendingFileRenameOperations", nullptr, nullptr, reinterpret_cast<BYTE*>(&data[0]),
+                         &size);
+    }
+    RegCloseKey(key);
+    EXPECT_EQ(std::string::npos, data.find("victim.dll"));
+}
+
+}  // namespace
