@@ -1,0 +1,135 @@
+#include "Unit2.h"
+
+#include "Unit1.h"
+#include "resource.h"
+
+#include <memory>
+
+const char* const kPlaceholderLink = "http://www.example.com/";
+
+namespace {
+
+const char kDeleteHint[] = "Delete";
+const char kLastItemMessage[] = "The last item can not be deleted";
+const char kSemicolonMessage[] = "Semi-colon (;) can not be used.";
+
+// The delete button's picture, loaded once; the buttons show it and never own it.
+HBITMAP deletePicture()
+{
+    static forms::TGdiObject<HBITMAP> picture(static_cast<HBITMAP>(LoadImageA(
+        forms::Application.instance(), MAKEINTRESOURCEA(IDB_DELETE), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)));
+    return picture.get();
+}
+
+std::string textOf(HWND edit)
+{
+    int n = GetWindowTextLengthA(edit);
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    n = GetWindowTextA(edit, &text[0], n + 1);
+    text.resize(static_cast<size_t>(n < 0 ? 0 : n));
+    return text;
+}
+
+HWND createEdit(HWND parent, int id, int left, int width, const char* text)
+{
+    return forms::createChild("EDIT", text, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, left, 0, width, TiFrame::kHeight,
+                              parent, id, WS_EX_CLIENTEDGE);
+}
+
+}  // namespace
+
+TiFrame::TiFrame(HWND parent)
+{
+    setName("iFrame");
+    createWindow("TiFrame", parent, IDC_ROW_FRAME, 2, 0, kWidth, kHeight);
+    // In tab order.
+    itemIndex = createEdit(handle(), IDC_ITEM_INDEX, 21, 21, "0");
+    itemName = createEdit(handle(), IDC_ITEM_NAME, 55, 76, "Item Caption");
+    itemURL = createEdit(handle(), IDC_ITEM_URL, 132, 210, kPlaceholderLink);
+    UpDown1 = forms::createUpDown(handle(), IDC_ITEM_UPDOWN, 42, 0, 12, kHeight, itemIndex, 0, 100);
+    BitBtn1 = forms::createPictureButton(handle(), IDC_ITEM_DELETE, 344, 0, 21, kHeight, deletePicture());
+    forms::setKeyFilter(itemIndex, [this](char& key) { itemIndexKeyPress(itemIndex, key); });
+    forms::setKeyFilter(itemName, [this](char& key) { itemKeyPress(itemName, key); });
+    forms::setKeyFilter(itemURL, [this](char& key) { itemKeyPress(itemURL, key); });
+    forms::Application.setHint(BitBtn1, kDeleteHint);
+    forms::addToolTip(BitBtn1, kDeleteHint);
+}
+
+TiFrame::~TiFrame()
+{
+    forms::Application.removeHintSource(BitBtn1);
+    forms::removeToolTip(BitBtn1);
+}
+
+std::string TiFrame::indexText() const { return textOf(itemIndex); }
+std::string TiFrame::captionText() const { return textOf(itemName); }
+std::string TiFrame::urlText() const { return textOf(itemURL); }
+void TiFrame::setIndexText(const std::string& text) { SetWindowTextA(itemIndex, text.c_str()); }
+void TiFrame::setCaptionText(const std::string& text) { SetWindowTextA(itemName, text.c_str()); }
+void TiFrame::setUrlText(const std::string& text) { SetWindowTextA(itemURL, text.c_str()); }
+
+void TiFrame::takeTextsOf(const TiFrame& other)
+{
+    setIndexText(other.indexText());
+    setCaptionText(other.captionText());
+    setUrlText(other.urlText());
+}
+
+LRESULT TiFrame::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDC_ITEM_DELETE && HIWORD(wParam) == BN_CLICKED &&
+        deleteAttached_) {
+        BitBtn1Click(reinterpret_cast<void*>(lParam));
+        return 0;
+    }
+    return TFrame::handleMessage(message, wParam, lParam);
+}
+
+void TiFrame::itemIndexKeyPress(void*, char& Key)
+{
+    if (Key != '\b' && !(Key >= '0' && Key <= '9'))
+        Key = '\0';
+}
+
+void TiFrame::itemKeyPress(void*, char& Key)
+{
+    if (Key == ';') {
+        forms::showMessage(kSemicolonMessage);
+        Key = '\0';
+    }
+}
+
+void TiFrame::BitBtn1Click(void* Sender)
+{
+    size_t n = itemRows.size();
+    size_t i = 0;
+    while (i < n && itemRows[i]->BitBtn1 != static_cast<HWND>(Sender))
+        ++i;
+    if (i == n)
+        return;
+    if (n == 1) {
+        forms::showMessage(kLastItemMessage);
+        return;
+    }
+    if (i < n - 1) {
+        // The rows below move up by their texts; the last frame goes.
+        for (size_t j = i; j + 1 < n; ++j)
+            itemRows[j]->takeTextsOf(*itemRows[j + 1]);
+        delete itemRows.back();
+        itemRows.pop_back();
+    } else {
+        // The clicked frame is the last one and must outlive its own click: it takes the
+        // texts and the place of the row before it, whose frame goes instead.
+        TiFrame* clicked = itemRows[n - 1];
+        TiFrame* previous = itemRows[n - 2];
+        clicked->takeTextsOf(*previous);
+        std::string name = previous->name();
+        int top = previous->top();
+        delete previous;
+        itemRows[n - 2] = clicked;
+        clicked->setTop(top);
+        clicked->setName(name);
+        itemRows.pop_back();
+    }
+    growFormHeight(-kHeight);
+}

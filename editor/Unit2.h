@@ -1,0 +1,51 @@
+// One item row of the menu: index, caption and link fields, the spin button of the
+// index and the delete button.
+#pragma once
+
+#include "forms/controls.h"
+
+#include <string>
+
+class TiFrame : public forms::TFrame {
+public:
+    static const int kWidth = 370;
+    static const int kHeight = 21;
+
+    // Creates the row on `parent` (the main window's panel) with the initial texts: index
+    // "0", caption "Item Caption" and the placeholder link. The delete button has no
+    // click handler until attachDelete.
+    explicit TiFrame(HWND parent);
+    ~TiFrame() override;
+
+    HWND itemIndex = nullptr;
+    HWND itemName = nullptr;
+    HWND itemURL = nullptr;
+    HWND UpDown1 = nullptr;
+    HWND BitBtn1 = nullptr;
+
+    std::string indexText() const;
+    std::string captionText() const;
+    std::string urlText() const;
+    void setIndexText(const std::string& text);
+    void setCaptionText(const std::string& text);
+    void setUrlText(const std::string& text);
+    // Takes the three texts of another row.
+    void takeTextsOf(const TiFrame& other);
+
+    // Event handlers.
+    void itemKeyPress(void* Sender, char& Key);
+    void itemIndexKeyPress(void* Sender, char& Key);
+    void BitBtn1Click(void* Sender);
+
+    // Attaches BitBtn1Click to the delete button.
+    void attachDelete() { deleteAttached_ = true; }
+
+protected:
+    LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool deleteAttached_ = false;
+};
+
+// The link of a new row until the user replaces it.
+extern const char* const kPlaceholderLink;
