@@ -1,6 +1,18 @@
 // Driver for end-to-end tests: starts a real program under Wine and works its windows
 // from another process, as a user would. Every wait has a time limit; a failing wait
 // throws E2EWaitError, whose message says what was awaited.
+//
+// How a test uses it (tests/harness_e2e shows each of these):
+// - Declare TempFolder before Process: the program then ends (destructor) before its
+//   folder is removed.
+// - A command that opens a message box or a file dialog must be posted (postCommand); a
+//   sent command returns only when the modal UI has ended.
+// - Posted input (typeChars, postCommand, clickButton) returns before the target has acted:
+//   wait for the effect (waitForText, waitForMessageBox, waitUntil), never sleep.
+// - Real input (pressKey, typeKeys, clickAt) needs the desktop to itself: such tests pass
+//   RUN_SERIAL to vellumark_gtest.
+// - Under Wine, GetMenuItemCount and the like fail on another process's menu: share the
+//   command ids with the program instead.
 #pragma once
 
 #include <windows.h>

@@ -183,6 +183,10 @@ TEST_F(ProbeTest, CommonControlsAreReadAcrossProcesses)
     EXPECT_EQ(probe::kUpDownStart, upDownPosition(child(window_, probe::kUpDown)));
     EXPECT_EQ(std::to_string(probe::kUpDownStart), windowText(child(window_, probe::kUpDownBuddy)));
     EXPECT_EQ(std::vector<HWND>{statusBar}, childrenOfClass(window_, STATUSCLASSNAMEA));
+
+    sendCommand(window_, probe::kCmdSimpleStatus);
+    EXPECT_TRUE(statusBarIsSimple(statusBar));
+    EXPECT_EQ(std::vector<std::string>{probe::kSimpleStatus}, statusBarTexts(statusBar));
 }
 
 TEST_F(ProbeTest, StandardControlsAreReadAcrossProcesses)

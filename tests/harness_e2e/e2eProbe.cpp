@@ -58,6 +58,11 @@ void onCommand(HWND window, int id)
     case probe::kCmdAccelerator:
         showResult(window, "accelerator");
         break;
+    case probe::kCmdSimpleStatus:
+        SendMessageA(control(window, probe::kStatusBar), SB_SIMPLE, TRUE, 0);
+        SendMessageA(control(window, probe::kStatusBar), SB_SETTEXTA, SB_SIMPLEID,
+                     reinterpret_cast<LPARAM>(probe::kSimpleStatus));
+        break;
     case probe::kClickButton:
         showResult(window, "clicked");
         break;

@@ -37,6 +37,9 @@ const int kCmdDisabled = 203;
 const int kCmdQuestion = 204;
 const int kCmdNote = 205;
 const int kCmdAccelerator = 206;   // Ctrl+K
+const int kCmdSimpleStatus = 207;  // the status bar turns simple, showing kSimpleStatus
+
+const char kSimpleStatus[] = "Simple status";
 
 const char kOpenTip[] = "Open a probe file";
 const char kSaveTip[] = "Save the probe file";

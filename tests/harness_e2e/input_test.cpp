@@ -50,3 +50,12 @@ TEST_F(ProbeInputTest, MouseClickPressesTheButtonUnderIt)
     clickAt(button, rect.right / 2, rect.bottom / 2);
     waitForText(result_, "clicked");
 }
+
+TEST_F(ProbeInputTest, MouseClickOnAToolButtonRunsItsCommand)
+{
+    HWND toolBar = child(window_, probe::kToolBar);
+    RECT open = toolButtonRect(toolBar, probe::kCmdOpen);
+    clickAt(toolBar, (open.left + open.right) / 2, (open.top + open.bottom) / 2);
+    cancelFileDialog(waitForFileDialog(probe_->id(), probe::kOpenTitle));
+    waitForText(result_, "open:cancel");
+}
