@@ -154,7 +154,9 @@ struct MessageBoxInfo {
     bool hasIcon = false;      // control 1088
     std::vector<int> buttons;  // ids of the visible buttons (IDOK, IDYES, ...)
 };
-// Waits for a message box ("#32770" with a 0xFFFF static) of the process, or of `owner`.
+// Waits for a visible message box of the process, or one owned by `owner`: a "#32770"
+// window with a 0xFFFF static and no controls but statics and buttons (a program's own
+// dialog of only labels and buttons would count too).
 MessageBoxInfo waitForMessageBox(DWORD processId, DWORD timeoutMs = kDefaultTimeoutMs);
 MessageBoxInfo waitForOwnedMessageBox(HWND owner, DWORD timeoutMs = kDefaultTimeoutMs);
 MessageBoxInfo readMessageBox(HWND box);

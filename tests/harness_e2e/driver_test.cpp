@@ -204,6 +204,9 @@ TEST_F(ProbeTest, StandardControlsAreReadAcrossProcesses)
     EXPECT_EQ(probe::kProgressStart, progressPosition(progress));
     EXPECT_EQ(std::make_pair(probe::kProgressLow, probe::kProgressHigh), progressRange(progress));
 
+    clickButton(child(window_, probe::kClickButton));
+    waitForText(result_, "clicked");
+
     std::string tree = describeTree(window_);
     EXPECT_NE(std::string::npos, tree.find("Button id 107 \"Click me\"")) << tree;
     EXPECT_EQ(probe::kWindowTitle, windowTitle(window_));
