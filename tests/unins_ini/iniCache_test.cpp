@@ -156,6 +156,43 @@ TEST_F(IniCache, RestoreKeepsTheRestOfTheFile)
                                "Size=20\r\n");
 }
 
+TEST_F(IniCache, DropCachedIniWritesBackAndForgets)
+{
+    const std::string path = folder.File("drop.ini");
+    WriteBytes(path, "[S]\r\nk=1\r\n");
+    EXPECT_TRUE(WriteIniText(path, "S", "k", "2"));
+    DropCachedIni(upper(path));
+    EXPECT_EQ(ReadBytes(path), "[S]\r\nk=2\r\n");
+    EXPECT_TRUE(writableByOthers(path));
+    WriteBytes(path, "[S]\r\nk=3\r\n");
+    EXPECT_EQ(ReadIniText(path, "S", "k", ""), "3");
+    DropCachedIni(folder.File("never-cached.ini"));
+}
+
+// The program ends without FlushAllIni: the cache's end writes the file back.
+TEST_F(IniCache, ProgramEndWritesBack)
+{
+    char self[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string writer(self, n);
+    writer = writer.substr(0, writer.find_last_of('\\') + 1) + "unins_ini_exit_writer.exe";
+    const std::string path = folder.File("exit.ini");
+    WriteBytes(path, "; kept\r\n[S]\r\nk=1\r\n");
+    std::string command = "\"" + writer + "\" \"" + path + "\" S k 2";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        << writer;
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
+    DWORD code = 99;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(ReadBytes(path), "; kept\r\n[S]\r\nk=2\r\n");
+}
+
 TEST_F(IniCache, EmptyKeyWritesNothing)
 {
     const std::string path = folder.File("keep.ini");

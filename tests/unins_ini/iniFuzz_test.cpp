@@ -142,7 +142,7 @@ void checkRewrite(const std::string& text, std::mt19937& random)
 TEST(IniFuzz, RandomTextsThroughReaderAndRewrite)
 {
     std::mt19937 random(20261218);
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         std::string text = randomText(random);
         // Any options: the reading ends and an unchanged object gives its bytes back.
         TIniReadOptions options{random() % 2 == 0, random() % 2 == 0, random() % 2 == 0, random() % 2 == 0};
@@ -158,7 +158,7 @@ TEST(IniFuzz, RandomTextsThroughReaderAndRewrite)
 TEST(IniFuzz, MutatedTextsThroughReaderAndRewrite)
 {
     std::mt19937 random(6);
-    for (int i = 0; i < 1500; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         checkRewrite(mutated(random), random);
         if (HasFatalFailure())
             return;
