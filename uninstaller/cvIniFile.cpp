@@ -25,7 +25,6 @@ bool localeComparesAsciiPlainly()
     case LANG_FRENCH:
     case LANG_ITALIAN:
     case LANG_PORTUGUESE:
-    case LANG_DUTCH:
         break;
     default:
         return false;

@@ -282,12 +282,12 @@ TEST(IniHandleLines, ReadTextLineAgreesWithTheBlockSplit)
     TTempFolder folder;
     const std::string path = folder.File("random.txt");
     std::mt19937 random(7);
-    const char pieces[] = "ab=\r\n\r\n\x1a ;[]";
+    const char alphabet[] = "ab=\r\n\r\n\x1a ;[]";
     for (int round = 0; round < 60; ++round) {
         std::string text;
         int length = static_cast<int>(random() % 400);
         for (int i = 0; i < length; ++i)
-            text += pieces[random() % (sizeof pieces - 1)];
+            text += alphabet[random() % (sizeof alphabet - 1)];
         WriteBytes(path, text);
         std::vector<std::string> expected;
         for (const TIniRawLine& raw : SplitIniRawLines(text))
