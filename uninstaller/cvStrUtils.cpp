@@ -181,6 +181,15 @@ std::string IntToBaseText(int32_t value, int minDigits, int base)
     return PadLeftWith('0', unsignedDigits(static_cast<uint32_t>(value), static_cast<uint32_t>(base)), minDigits);
 }
 
+int CompareNamesIgnoringCase(const std::string& a, const std::string& b)
+{
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                          static_cast<int>(b.size())) -
+           CSTR_EQUAL;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) { return CompareNamesIgnoringCase(a, b) == 0; }
+
 std::vector<std::string> CommandLineParamsOf(const std::string& commandLine)
 {
     std::vector<std::string> params;

@@ -68,6 +68,12 @@ int32_t HexTextToInt(const std::string& text);
 // left-padded with "0" to `minDigits`; a negative value gives empty text.
 std::string IntToBaseText(int32_t value, int minDigits, int base);
 
+// The user locale's comparison of two names with letter case ignored (CompareStringA
+// on LOCALE_USER_DEFAULT with NORM_IGNORECASE, NULs included): below 0, 0 or above 0.
+int CompareNamesIgnoringCase(const std::string& a, const std::string& b);
+// True when CompareNamesIgnoringCase finds the names equal.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+
 // The command-line parameters after the program name, as the system's command line
 // holds them: separated by blanks and control characters, double quotes group blanks
 // and are removed.

@@ -244,3 +244,18 @@ TEST(CommandLineParamsTest, BlanksSeparateAndDoubleQuotesGroup)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NameComparisonTest, LocaleOrderWithCaseIgnored)
+{
+    EXPECT_TRUE(SameNameIgnoringCase("Strings", "STRINGS"));
+    EXPECT_TRUE(SameNameIgnoringCase("caf\xE9", "CAF\xC9"));  // é and É in the Western code page
+    EXPECT_FALSE(SameNameIgnoringCase("Strings", "String"));
+    EXPECT_FALSE(SameNameIgnoringCase(std::string("a\0b", 3), "a"));
+    EXPECT_LT(CompareNamesIgnoringCase("apple", "Banana"), 0);
+    EXPECT_GT(CompareNamesIgnoringCase("b", "A"), 0);
+    EXPECT_EQ(0, CompareNamesIgnoringCase("", ""));
+}
+
+}  // namespace
