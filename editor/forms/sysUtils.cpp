@@ -54,6 +54,12 @@ std::string loadFromFile(const std::string& path)
 
 void saveToFile(const std::string& path, const std::string& bytes)
 {
+    // Windows refuses to replace a hidden, system or read-only file by one created with
+    // normal attributes; Wine replaces it. Refuse it here too, so both behave alike.
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)))
+        throw EFCreateError(path);
     FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
     if (!file.valid())

@@ -30,8 +30,8 @@ public:
 
 // The whole content of a file. Throws EFOpenError.
 std::string loadFromFile(const std::string& path);
-// Creates the file anew with normal attributes (an existing hidden or read-only file is
-// refused, as the platform does) and writes the bytes. Throws EFCreateError.
+// Creates the file anew with normal attributes and writes the bytes; an existing hidden,
+// system or read-only file is refused, as Windows does. Throws EFCreateError.
 void saveToFile(const std::string& path, const std::string& bytes);
 
 // A decimal integer, after optional leading blanks and an optional sign; hex digits

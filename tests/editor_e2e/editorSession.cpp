@@ -1,0 +1,122 @@
+#include "editorSession.h"
+
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+
+using namespace e2e;
+
+const char* const kUnsavedQuestion = "All unsaved data will be lost.\r\nDo you want to continue?";
+const char* const kPlaceholder = "http://www.example.com/";
+
+bool operator==(const RowTexts& a, const RowTexts& b)
+{
+    return a.index == b.index && a.caption == b.caption && a.url == b.url;
+}
+
+std::ostream& operator<<(std::ostream& out, const RowTexts& row)
+{
+    return out << "{" << row.index << ", " << row.caption << ", " << row.url << "}";
+}
+
+namespace {
+
+Process startEditor(const std::string& folder)
+{
+    return Process::start(programFromEnvironment("VLMEDIT_EXE"), "", folder);
+}
+
+}  // namespace
+
+EditorSession::EditorSession() : folder_(makeTempFolder("vlmedit")), process_(startEditor(folder_))
+{
+    main_ = waitForTopWindow(process_.id(), "TmainForm", "Vellumark");
+    waitForRowCount(3);
+}
+
+EditorSession::~EditorSession()
+{
+    process_.terminate();
+    removeTree(folder_);
+}
+
+HWND EditorSession::toolBar() const { return child(main_, IDC_TOOLBAR); }
+HWND EditorSession::statusBar() const { return child(main_, IDC_STATUSBAR); }
+HWND EditorSession::panel() const { return child(main_, IDC_PANEL); }
+
+std::vector<HWND> EditorSession::rowFrames() const
+{
+    std::vector<HWND> frames = childrenOfClass(main_, "TiFrame");
+    std::sort(frames.begin(), frames.end(), [](HWND a, HWND b) { return windowRect(a).top < windowRect(b).top; });
+    return frames;
+}
+
+std::vector<RowTexts> EditorSession::rows() const
+{
+    std::vector<RowTexts> texts;
+    for (HWND frame : rowFrames())
+        texts.push_back({windowText(child(frame, IDC_ITEM_INDEX)), windowText(child(frame, IDC_ITEM_NAME)),
+                         windowText(child(frame, IDC_ITEM_URL))});
+    return texts;
+}
+
+void EditorSession::waitForRowCount(size_t count) const
+{
+    waitUntil([&] { return rowFrames().size() == count; }, std::to_string(count) + " rows");
+}
+
+HWND EditorSession::rowControl(size_t row, int id) const
+{
+    std::vector<HWND> frames = rowFrames();
+    if (row >= frames.size())
+        throw std::runtime_error("no row " + std::to_string(row));
+    return child(frames[row], id);
+}
+
+POINT EditorSession::rowPosition(size_t row) const
+{
+    RECT frame = windowRect(rowFrames().at(row));
+    RECT client = clientRectOnScreen(panel());
+    return {frame.left - client.left, frame.top - client.top};
+}
+
+std::string EditorSession::memo() const { return windowText(child(main_, IDC_MEMO)); }
+
+std::string EditorSession::fileNamePanel() const
+{
+    std::vector<std::string> texts = statusBarTexts(statusBar());
+    return texts.size() > 1 ? texts[1] : std::string();
+}
+
+int EditorSession::height() const
+{
+    RECT r = windowRect(main_);
+    return r.bottom - r.top;
+}
+
+bool EditorSession::toolEnabled(int commandId) const { return toolButtonEnabled(toolBar(), commandId); }
+
+void EditorSession::send(int commandId) const { sendCommand(main_, commandId); }
+
+void EditorSession::post(int commandId) const { postCommand(main_, commandId); }
+
+MessageBoxInfo EditorSession::waitForBox() const { return waitForMessageBox(process_.id()); }
+
+HWND EditorSession::waitForFileDialog() const { return e2e::waitForFileDialog(process_.id()); }
+
+void EditorSession::open(const std::string& path) const
+{
+    post(IDM_FILE_OPEN);
+    confirmFileDialog(waitForFileDialog(), path);
+}
+
+bool EditorSession::showsNoBox() const
+{
+    // A sent message is handled only after the handlers before it have ended, or inside
+    // the modal loop of a box they show: either way any box is up by then.
+    sendCommand(main_, 0);
+    return topWindows(process_.id(), "#32770").empty();
+}

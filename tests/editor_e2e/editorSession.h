@@ -1,0 +1,64 @@
+// One running vlmedit.exe for a test, in a temp folder of its own, with the views of its
+// main window that the tests read: rows, status panels, the hidden memo, the tool bar.
+#pragma once
+
+#include "e2eDriver.h"
+
+#include <string>
+#include <vector>
+
+struct RowTexts {
+    std::string index, caption, url;
+};
+
+bool operator==(const RowTexts& a, const RowTexts& b);
+std::ostream& operator<<(std::ostream& out, const RowTexts& row);
+
+extern const char* const kUnsavedQuestion;   // the question of the unsaved-data check
+extern const char* const kPlaceholder;       // the link of a new row
+
+class EditorSession {
+public:
+    EditorSession();
+    ~EditorSession();
+    EditorSession(const EditorSession&) = delete;
+    EditorSession& operator=(const EditorSession&) = delete;
+
+    const std::string& folder() const { return folder_; }   // the working folder, Windows form
+    std::string pathIn(const std::string& name) const { return folder_ + "\\" + name; }
+    e2e::Process& process() { return process_; }
+    HWND main() const { return main_; }
+    HWND toolBar() const;
+    HWND statusBar() const;
+    HWND panel() const;
+
+    // The row frames, top to bottom.
+    std::vector<HWND> rowFrames() const;
+    std::vector<RowTexts> rows() const;
+    // Waits until there are `count` rows.
+    void waitForRowCount(size_t count) const;
+    HWND rowControl(size_t row, int id) const;
+    // The frame's top and left relative to the panel's client area.
+    POINT rowPosition(size_t row) const;
+
+    std::string memo() const;
+    std::string fileNamePanel() const;   // status panel 1
+    int height() const;
+    bool toolEnabled(int commandId) const;
+
+    // A command without modal UI: returns when handled; fails when a box comes up.
+    void send(int commandId) const;
+    // A command that brings up a box or a dialog.
+    void post(int commandId) const;
+    e2e::MessageBoxInfo waitForBox() const;
+    HWND waitForFileDialog() const;
+    // Runs the open dialog on `path` (no question expected).
+    void open(const std::string& path) const;
+    // True when the process shows no message box or dialog now, after all posted work.
+    bool showsNoBox() const;
+
+private:
+    std::string folder_;
+    e2e::Process process_;
+    HWND main_ = nullptr;
+};

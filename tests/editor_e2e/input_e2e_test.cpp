@@ -1,0 +1,85 @@
+// Real pointer and keyboard input: hints in the status bar, the spin button and the
+// shortcut keys.
+#include "editorSession.h"
+
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+using namespace e2e;
+
+namespace {
+
+void pointAt(HWND window, POINT client)
+{
+    ClientToScreen(window, &client);
+    ASSERT_TRUE(SetCursorPos(client.x, client.y));
+}
+
+std::string simpleText(const EditorSession& editor)
+{
+    std::vector<std::string> texts = statusBarTexts(editor.statusBar());
+    return statusBarIsSimple(editor.statusBar()) && !texts.empty() ? texts[0] : std::string();
+}
+
+TEST(EditorInput, PointingShowsTheLongHintInTheStatusBarAndMovingAwayRestoresIt)
+{
+    EditorSession editor;
+    RECT button = toolButtonRect(editor.toolBar(), IDM_FILE_SAVEAS);
+    pointAt(editor.toolBar(), {(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    waitUntil([&] { return simpleText(editor) == "Saves the active file with a new name"; }, "the Save As hint");
+
+    HWND remove = editor.rowControl(0, IDC_ITEM_DELETE);
+    pointAt(remove, {10, 10});
+    waitUntil([&] { return simpleText(editor) == "Delete"; }, "the delete button's hint");
+
+    RECT panel = windowRect(editor.main());
+    ASSERT_TRUE(SetCursorPos(panel.left - 40 > 0 ? panel.left - 40 : panel.right + 40, panel.top + 40));
+    waitUntil([&] { return !statusBarIsSimple(editor.statusBar()); }, "the hint to go");
+    EXPECT_EQ(editor.fileNamePanel(), "untitled.js");
+}
+
+TEST(EditorInput, SpinButtonStaysBetweenZeroAndOneHundred)
+{
+    EditorSession editor;
+    HWND index = editor.rowControl(0, IDC_ITEM_INDEX);
+    auto waitFor = [&](const char* text) {
+        waitUntil([&] { return windowText(index) == text; }, std::string("the index ") + text);
+    };
+    setText(index, "99");
+    pressKey(index, VK_UP);
+    waitFor("100");
+    pressKey(index, VK_UP);     // stays at the maximum, so one step down is 99
+    pressKey(index, VK_DOWN);
+    waitFor("99");
+    setText(index, "1");
+    pressKey(index, VK_DOWN);
+    waitFor("0");
+    pressKey(index, VK_DOWN);   // stays at the minimum
+    pressKey(index, VK_UP);
+    waitFor("1");
+    setText(index, "150");      // typed above the maximum: unchanged until the button is used
+    EXPECT_EQ(windowText(index), "150");
+}
+
+TEST(EditorInput, ShortcutKeysRunTheirActions)
+{
+    EditorSession editor;
+    HWND caption = editor.rowControl(0, IDC_ITEM_NAME);
+    pressKey(caption, VK_F3);
+    editor.waitForRowCount(4);
+    // Ctrl+N on the changed document asks first.
+    pressKey(caption, 'N', {VK_CONTROL});
+    MessageBoxInfo box = editor.waitForBox();
+    EXPECT_EQ(box.text, kUnsavedQuestion);
+    answerMessageBox(box, IDYES);
+    ASSERT_TRUE(editor.showsNoBox());   // New has ended
+    ASSERT_EQ(editor.rowFrames().size(), 3u);
+    // F4 sorts the fresh rows, which are in order already: nothing to report.
+    setText(editor.rowControl(0, IDC_ITEM_INDEX), "9");
+    pressKey(editor.rowControl(1, IDC_ITEM_NAME), VK_F4);
+    waitUntil([&] { return editor.rows()[2].index == "9"; }, "the sorted rows");
+    EXPECT_TRUE(editor.showsNoBox());
+}
+
+}  // namespace
