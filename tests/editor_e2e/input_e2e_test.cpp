@@ -83,3 +83,62 @@ TEST(EditorInput, ShortcutKeysRunTheirActions)
 }
 
 }  // namespace
+
+namespace {
+
+void setClipboardText(const char* text)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    if (text) {
+        size_t size = strlen(text) + 1;
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+        memcpy(GlobalLock(memory), text, size);
+        GlobalUnlock(memory);
+        SetClipboardData(CF_TEXT, memory);
+    }
+    CloseClipboard();
+}
+
+std::string clipboardText()
+{
+    std::string text;
+    if (!OpenClipboard(nullptr))
+        return text;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        text = static_cast<const char*>(GlobalLock(data));
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+TEST(EditorInput, EditActionsFollowTheFocusedFieldAndItsSelection)
+{
+    EditorSession editor;
+    setClipboardText(nullptr);
+    HWND caption = editor.rowControl(0, IDC_ITEM_NAME);
+    HWND tools = editor.toolBar();
+    auto waitForState = [&](int id, bool enabled, const char* what) {
+        waitUntil([&] { return toolButtonEnabled(tools, id) == enabled; }, what);
+    };
+    focusWindow(caption);
+    SendMessageA(caption, EM_SETSEL, 0, 0);
+    waitForState(IDM_EDIT_CUT, false, "Cut disabled without a selection");
+    EXPECT_FALSE(toolButtonEnabled(tools, IDM_EDIT_COPY));
+    EXPECT_FALSE(toolButtonEnabled(tools, IDM_EDIT_PASTE));
+    EXPECT_FALSE(toolButtonEnabled(tools, IDM_EDIT_UNDO));
+
+    SendMessageA(caption, EM_SETSEL, 0, 5);   // "Item1"
+    waitForState(IDM_EDIT_CUT, true, "Cut enabled with a selection");
+    EXPECT_TRUE(toolButtonEnabled(tools, IDM_EDIT_COPY));
+    pressKey(caption, 'X', {VK_CONTROL});
+    waitUntil([&] { return windowText(caption) == " Caption"; }, "the selection cut");
+    EXPECT_EQ(clipboardText(), "Item1");
+    waitForState(IDM_EDIT_PASTE, true, "Paste enabled with text on the clipboard");
+    waitForState(IDM_EDIT_UNDO, true, "Undo enabled after the cut");
+    pressKey(caption, 'Z', {VK_CONTROL});
+    waitUntil([&] { return windowText(caption) == "Item1 Caption"; }, "the cut undone");
+}
+
+}  // namespace
