@@ -1,10 +1,90 @@
 // The HTML commands of the main window: insert, read and remove the menu block.
 #include "Unit1.h"
 
-void TmainForm::applyInsertExecute(void*) {}
+#include "jsUtilBlock.h"
+#include "jsUtilRows.h"
 
-void TmainForm::applyReadExecute(void*) {}
+#include <commdlg.h>
 
-void TmainForm::applyRemoveExecute(void*) {}
+#include <stdexcept>
 
-bool promptHtmlFile(std::string&, const std::string&) { return false; }
+namespace {
+
+// The text of an HTML file in the line model. A file that holds NUL bytes lies outside
+// that model (writing it back would lose bytes), so it is refused, by name, before
+// anything has changed. Throws EFOpenError when the file cannot be read.
+std::string readHtmlText(const std::string& path)
+{
+    std::string bytes = forms::loadFromFile(path);
+    if (holdsNulBytes(bytes))
+        throw std::runtime_error(nulBytesMessage(path));
+    return htmlTextOf(bytes);
+}
+
+// Creates the file anew with the text's lines, each followed by CR LF. Throws
+// EFCreateError when it cannot be created; the file is then unchanged.
+void writeHtmlText(const std::string& path, const std::string& text)
+{
+    forms::saveToFile(path, htmlTextOf(text));
+}
+
+}  // namespace
+
+bool promptHtmlFile(std::string& path, const std::string& title)
+{
+    forms::TFileDialogSettings settings;
+    settings.title = title;
+    settings.filter = "HTML File (*.htm;*.html)|*.htm;*.html|All File (*)|*";
+    settings.defaultExt = "htm";
+    // The chosen file need not exist.
+    settings.options = OFN_HIDEREADONLY | OFN_ENABLESIZING;
+    return forms::runOpenDialog(mainForm->handle(), settings, path);
+}
+
+void TmainForm::applyInsertExecute(void*)
+{
+    std::string path;
+    if (!promptHtmlFile(path, "Insert menu into HTML"))
+        return;
+    std::string text = readHtmlText(path);
+    if (htmlHasMenu(text)) {
+        if (!forms::confirmYesNo(kReplaceMenuQuestion))
+            return;
+        removeMenuBlock(text);
+    }
+    // Fresh code from the rows; from here on the rows count as unchanged.
+    generateMenuCode();
+    appendMenuBlock(text, Memo1.text());
+    writeHtmlText(path, text);
+}
+
+void TmainForm::applyReadExecute(void*)
+{
+    if (!confirmDiscard())
+        return;
+    std::string path;
+    if (!promptHtmlFile(path, "Read menu from HTML"))
+        return;
+    std::string text = readHtmlText(path);
+    if (!extractMenuCode(text)) {
+        forms::showMessage(kReadMenuErrorMessage);
+        return;
+    }
+    Memo1.setText(text);
+    clearItemRows();
+    parseMenuCode();
+    enableDocActions(true);
+}
+
+void TmainForm::applyRemoveExecute(void*)
+{
+    std::string path;
+    if (!promptHtmlFile(path, "Remove menu from HTML"))
+        return;
+    std::string text = readHtmlText(path);
+    if (!removeMenuBlock(text)) {
+        forms::showMessage(kRemoveMenuErrorMessage);
+        return;
+    }
+    writeHtmlText(path, text);
+}

@@ -1,0 +1,639 @@
+// End-to-end tests of the HTML menu commands (Insert, Read, Remove) and of the preview,
+// on the real vlmedit.exe under Wine, through its file dialog and message boxes.
+//
+// Each test runs its own copy of the program in a folder of its own (the preview page
+// goes beside the program). The preview starts the stand-in browser, which the suite
+// puts in place of the prefix's iexplore.exe for its run and takes out again after.
+#include "e2eDriver.h"
+#include "jsUtil.h"
+#include "jsUtilBlock.h"
+#include "resource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+
+using namespace e2e;
+
+namespace {
+
+// The rows that every test sets; their markup is written out by hand in runMenuCode.js,
+// which runs the saved samples in Node.
+const std::vector<TMenuItem> kSampleRows = {
+    {"Home", "http://www.example.com/"},
+    {"Say \"hi\"; <b>&", "http://a/?x=1&y=2"},
+    {"Caf\xe9", "http://www.example.com/caf\xe9"},
+};
+
+std::string environmentValue(const char* name)
+{
+    char buffer[2048];
+    DWORD n = GetEnvironmentVariableA(name, buffer, sizeof buffer);
+    return n > 0 && n < sizeof buffer ? std::string(buffer, n) : std::string();
+}
+
+std::string systemFolder()
+{
+    char folder[MAX_PATH];
+    UINT n = GetSystemDirectoryA(folder, MAX_PATH);
+    return std::string(folder, n);
+}
+
+// Puts the stand-in browser in place of iexplore.exe and makes Wine load it rather than
+// its own (the loader takes an override from the registry for programs started from
+// Windows); restores both at the end.
+class StandInBrowserInstall {
+public:
+    StandInBrowserInstall()
+        : target_(systemFolder() + "\\iexplore.exe"), backup_(target_ + ".vlmtest")
+    {
+        std::string standIn = environmentValue("STAND_IN_BROWSER");
+        if (standIn.empty())
+            throw std::runtime_error("STAND_IN_BROWSER is not set");
+        if (!fileExists(backup_) && fileExists(target_))
+            copyFile(target_, backup_);
+        copyFile(windowsPath(standIn), target_);
+        setRegistryString(kOverrides, "iexplore.exe", "native");
+    }
+    ~StandInBrowserInstall()
+    {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kOverrides + 5, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            RegDeleteValueA(key, "iexplore.exe");
+            RegCloseKey(key);
+        }
+        if (fileExists(backup_)) {
+            CopyFileA(backup_.c_str(), target_.c_str(), FALSE);
+            DeleteFileA(backup_.c_str());
+        }
+    }
+    StandInBrowserInstall(const StandInBrowserInstall&) = delete;
+    StandInBrowserInstall& operator=(const StandInBrowserInstall&) = delete;
+
+private:
+    static constexpr const char* kOverrides = "HKCU\\Software\\Wine\\DllOverrides";
+    std::string target_, backup_;
+};
+
+StandInBrowserInstall* gBrowser = nullptr;
+
+class BrowserEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { gBrowser = new StandInBrowserInstall; }
+    void TearDown() override
+    {
+        delete gBrowser;
+        gBrowser = nullptr;
+    }
+};
+
+const ::testing::Environment* const kBrowserEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BrowserEnvironment);
+
+// What the stand-in browser recorded of one start.
+struct BrowserStart {
+    DWORD processId = 0;
+    std::string commandLine;
+    std::string pageBytes;
+};
+
+std::vector<std::string> filesIn(const std::string& folder, const std::string& pattern)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// The sample folder of the Node test, emptied once per run.
+std::string sampleFolder()
+{
+    static std::string folder;
+    if (folder.empty()) {
+        std::string unix = environmentValue("VLM_SAMPLE_DIR");
+        if (unix.empty())
+            return folder;
+        folder = windowsPath(unix);
+        removeTree(folder);
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    return folder;
+}
+
+void keepSample(const std::string& name, const std::string& bytes)
+{
+    std::string folder = sampleFolder();
+    if (!folder.empty())
+        writeFile(folder + "\\" + name, bytes);
+}
+
+std::string blockLines(const std::string& code)
+{
+    return "<script>\r\n" + code + "\r\n</script>\r\n";
+}
+
+// One running editor in a program folder of its own.
+class EditorHtml : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        work_ = makeTempFolder("vlmhtml");
+        folder_ = work_ + "\\prog";
+        log_ = work_ + "\\log";
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        CreateDirectoryA(log_.c_str(), nullptr);
+        SetEnvironmentVariableA("VLM_BROWSER_LOG", log_.c_str());
+        SetEnvironmentVariableA("VLM_BROWSER_HOLD_MS", "3000");
+    }
+
+    void TearDown() override
+    {
+        editor_.reset();   // ends the program
+        waitForBrowsersToEnd();   // a browser still holding a page would keep it
+        if (!programCopy_.empty())
+            DeleteFileA(programCopy_.c_str());
+        removeTree(work_);
+    }
+
+    // Starts a copy of the program that lives in `folder` and gives its rows the sample texts.
+    void startEditor(const std::string& folder)
+    {
+        programCopy_ = folder + "\\vlmedit.exe";
+        copyFile(programFromEnvironment("VLMEDIT_EXE"), programCopy_);
+        editor_.reset(new Process(Process::start(programCopy_, "", work_)));
+        main_ = waitForTopWindow(editor_->id(), nullptr, "Vellumark");
+        setRows(kSampleRows);
+    }
+    void startEditor() { startEditor(folder_); }
+
+    HWND rowFrame(size_t k) const
+    {
+        const std::string name = "iFrame" + std::to_string(k);
+        for (HWND frame : childrenOfClass(child(main_, IDC_PANEL), "TiFrame"))
+            if (windowText(frame) == name)
+                return frame;
+        return nullptr;
+    }
+    size_t rowCount() const { return childrenOfClass(child(main_, IDC_PANEL), "TiFrame").size(); }
+
+    void setRows(const std::vector<TMenuItem>& items)
+    {
+        ASSERT_EQ(rowCount(), items.size());
+        for (size_t k = 0; k < items.size(); ++k) {
+            setText(child(rowFrame(k), IDC_ITEM_NAME), items[k].caption);
+            setText(child(rowFrame(k), IDC_ITEM_URL), items[k].url);
+        }
+    }
+
+    std::vector<TMenuItem> rows() const
+    {
+        std::vector<TMenuItem> items;
+        for (size_t k = 0; k < rowCount(); ++k)
+            items.push_back({windowText(child(rowFrame(k), IDC_ITEM_NAME)), windowText(child(rowFrame(k), IDC_ITEM_URL))});
+        return items;
+    }
+    std::vector<std::string> rowIndexes() const
+    {
+        std::vector<std::string> indexes;
+        for (size_t k = 0; k < rowCount(); ++k)
+            indexes.push_back(windowText(child(rowFrame(k), IDC_ITEM_INDEX)));
+        return indexes;
+    }
+
+    std::string statusFileName() const { return statusBarTexts(child(main_, IDC_STATUSBAR)).at(1); }
+    bool actionEnabled(int command) const { return toolButtonEnabled(child(main_, IDC_TOOLBAR), command); }
+
+    // Runs a command that asks for an HTML file, and chooses `path` in its dialog.
+    void runOnFile(int command, const char* title, const std::string& path)
+    {
+        postCommand(main_, command);
+        HWND dialog = waitForFileDialog(editor_->id(), title);
+        confirmFileDialog(dialog, path);
+    }
+
+    // The editor has finished what it was doing (a sent message is answered once it
+    // looks at its queue again) and shows no box.
+    void expectNoBox()
+    {
+        sendCommand(main_, 0);
+        EXPECT_TRUE(topWindows(editor_->id(), "#32770").empty()) << "a box is open";
+    }
+
+    MessageBoxInfo expectBox(const std::string& title, const std::string& text)
+    {
+        MessageBoxInfo box = waitForOwnedMessageBox(main_);
+        EXPECT_EQ(box.title, title);
+        EXPECT_EQ(box.text, text);
+        return box;
+    }
+
+    // New right after shows no question exactly when the rows count as unchanged.
+    void expectRowsCountAsUnchanged()
+    {
+        postCommand(main_, IDM_FILE_NEW);
+        expectNoBox();
+    }
+
+    std::string htmlFile(const std::string& name, const std::string& bytes)
+    {
+        std::string path = work_ + "\\" + name;
+        writeFile(path, bytes);
+        return path;
+    }
+
+    std::vector<BrowserStart> browserStarts() const
+    {
+        std::vector<BrowserStart> starts;
+        for (const std::string& name : filesIn(log_, "browser-*.cmd")) {
+            BrowserStart s;
+            s.processId = std::stoul(name.substr(8));
+            s.commandLine = readFile(log_ + "\\" + name);
+            std::string page = log_ + "\\" + name.substr(0, name.size() - 4) + ".page";
+            if (fileExists(page))
+                s.pageBytes = readFile(page);
+            starts.push_back(s);
+        }
+        return starts;
+    }
+
+    std::vector<BrowserStart> waitForBrowserStarts(size_t count) const
+    {
+        waitUntil([&] { return browserStarts().size() >= count; },
+                  std::to_string(count) + " browser start(s)");
+        return browserStarts();
+    }
+
+    void waitForBrowsersToEnd() const
+    {
+        for (const BrowserStart& s : browserStarts()) {
+            HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, s.processId);
+            if (process) {
+                WaitForSingleObject(process, 10000);
+                CloseHandle(process);
+            }
+        }
+    }
+
+    std::vector<std::string> pagesIn(const std::string& folder) const { return filesIn(folder, "vlmp*.htm"); }
+
+    std::string work_, folder_, log_, programCopy_;
+    std::unique_ptr<Process> editor_;
+    HWND main_ = nullptr;
+};
+
+// ---- Insert ---------------------------------------------------------------------------------
+
+TEST_F(EditorHtml, InsertAppendsTheBlockAfterAnEmptyLine)
+{
+    startEditor();
+    const std::string code = buildMenuCode(kSampleRows);
+    const struct { const char* name; const char* bytes; const char* lines; } cases[] = {
+        {"two-lines.htm", "L1\r\nL2", "L1\r\nL2\r\n"},
+        {"empty.htm", "", ""},
+        {"unix.htm", "<html>\n<body>x</body>\n</html>\n", "<html>\r\n<body>x</body>\r\n</html>\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = htmlFile(c.name, c.bytes);
+        runOnFile(IDM_HTML_INSERT, "Insert menu into HTML", path);
+        expectNoBox();
+        std::string written = readFile(path);
+        EXPECT_EQ(written, std::string(c.lines) + "\r\n" + blockLines(code));
+        if (std::string(c.name) == "unix.htm")
+            keepSample("inserted.htm", written);
+    }
+    EXPECT_EQ(rows(), kSampleRows);
+    EXPECT_EQ(statusFileName(), "untitled.js");
+    // Insert regenerated the code: the edited rows count as unchanged.
+    expectRowsCountAsUnchanged();
+}
+
+TEST_F(EditorHtml, InsertOverABlockAsksBeforeReplacing)
+{
+    startEditor();
+    const std::string oldCode = buildMenuCode({{"Old", "http://old/"}});
+    const std::string original = "<html>\n<body>\n</body>\n</html>\n\n<script>\n" + oldCode + "\n</script>\n";
+    std::string path = htmlFile("page.htm", original);
+
+    runOnFile(IDM_HTML_INSERT, "Insert menu into HTML", path);
+    MessageBoxInfo box = expectBox("Confirm",
+                                   "A menu is already attached to this file.\r\n"
+                                   "Do you want to replace it by the new menu?");
+    EXPECT_EQ(box.buttons, (std::vector<int>{IDYES, IDNO}));
+    answerMessageBox(box, IDNO);
+    expectNoBox();
+    EXPECT_EQ(readFile(path), original) << "No leaves the file byte for byte";
+
+    runOnFile(IDM_HTML_INSERT, "Insert menu into HTML", path);
+    answerMessageBox(expectBox("Confirm", box.text), IDYES);
+    expectNoBox();
+    // The old block's two line breaks stay; the new block goes to the end.
+    EXPECT_EQ(readFile(path), "<html>\r\n<body>\r\n</body>\r\n</html>\r\n\r\n\r\n\r\n" +
+                                  blockLines(buildMenuCode(kSampleRows)));
+}
+
+// ---- Read -----------------------------------------------------------------------------------
+
+TEST_F(EditorHtml, ReadGivesTheRowsOfTheBlock)
+{
+    startEditor();
+    const std::vector<TMenuItem> items = {{"First", "http://one/"}, {"Second \"2\"", "http://two/?a=\xe9"}};
+    const std::string page = "<html>\n<script>\n" + buildMenuCode(items) + "\n</script>\n<p>after</p>\n</html>\n";
+    std::string path = htmlFile("menu.htm", page);
+
+    // The sample rows are unsaved: Read asks first.
+    postCommand(main_, IDM_HTML_READ);
+    answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
+    confirmFileDialog(waitForFileDialog(editor_->id(), "Read menu from HTML"), path);
+    expectNoBox();
+    EXPECT_EQ(rows(), items);
+    EXPECT_EQ(rowIndexes(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(statusFileName(), "untitled.js");
+    EXPECT_EQ(readFile(path), page) << "Read never writes";
+    expectRowsCountAsUnchanged();
+}
+
+TEST_F(EditorHtml, ReadAfterCloseOpensTheDocumentAgain)
+{
+    startEditor();
+    std::string path = htmlFile("menu.htm", "\r\n<script>\r\n" + buildMenuCode({{"A", "a"}}) + "\r\n</script>\r\n");
+    postCommand(main_, IDM_FILE_CLOSE);
+    answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
+    expectNoBox();
+    ASSERT_FALSE(actionEnabled(IDM_HTML_INSERT));
+
+    runOnFile(IDM_HTML_READ, "Read menu from HTML", path);
+    expectNoBox();
+    EXPECT_EQ(rows(), (std::vector<TMenuItem>{{"A", "a"}}));
+    EXPECT_EQ(statusFileName(), "");
+    EXPECT_TRUE(actionEnabled(IDM_HTML_INSERT));
+    EXPECT_TRUE(actionEnabled(IDM_ACTION_PREVIEW));
+}
+
+TEST_F(EditorHtml, ReadWithoutABlockShowsItsMessage)
+{
+    startEditor();
+    const char* const pages[] = {
+        "<html>\r\n</html>\r\n",
+        "<SCRIPT>\r\n/*GENERATED BY VELLUMARK 1.1 - DO NOT MODIFY*/\r\nmenu=\"f\"\r\n</SCRIPT>\r\n",
+    };
+    for (const char* page : pages) {
+        std::string path = htmlFile("plain.htm", page);
+        postCommand(main_, IDM_HTML_READ);
+        answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
+        confirmFileDialog(waitForFileDialog(editor_->id(), "Read menu from HTML"), path);
+        answerMessageBox(expectBox("Vellumark",
+                                   "Error: Can not find menu in this HTML file.\r\n"
+                                   "Reasons:\r\n"
+                                   "1. There is no menu. Or,\r\n"
+                                   "2. The menu is modified without using Vellumark, so it can not be identified."),
+                         IDOK);
+        expectNoBox();
+        EXPECT_EQ(rows(), kSampleRows);
+        EXPECT_EQ(readFile(path), page);
+    }
+}
+
+// ---- Remove ---------------------------------------------------------------------------------
+
+TEST_F(EditorHtml, RemoveCutsTheBlockWhereItStands)
+{
+    startEditor();
+    const std::string code = buildMenuCode({{"A", "a"}});
+    // A block moved into the middle, LF breaks.
+    std::string path = htmlFile("middle.htm", "<html>\n<body>\n<script>\n" + code + "\n</script>\n<p>after</p>\n</html>\n");
+    runOnFile(IDM_HTML_REMOVE, "Remove menu from HTML", path);
+    expectNoBox();
+    EXPECT_EQ(readFile(path), "<html>\r\n<body>\r\n\r\n<p>after</p>\r\n</html>\r\n");
+    EXPECT_EQ(rows(), kSampleRows) << "Remove leaves the rows";
+
+    // Insert then Remove leaves the former lines and two empty lines.
+    path = htmlFile("round.htm", "L1\nL2");
+    runOnFile(IDM_HTML_INSERT, "Insert menu into HTML", path);
+    expectNoBox();
+    runOnFile(IDM_HTML_REMOVE, "Remove menu from HTML", path);
+    expectNoBox();
+    EXPECT_EQ(readFile(path), "L1\r\nL2\r\n\r\n\r\n");
+}
+
+TEST_F(EditorHtml, RemoveWithoutABlockShowsItsMessage)
+{
+    startEditor();
+    const std::string page = "<html>\n<script>\nalert(1)\n</script>\n</html>";
+    std::string path = htmlFile("plain.htm", page);
+    runOnFile(IDM_HTML_REMOVE, "Remove menu from HTML", path);
+    answerMessageBox(expectBox("Vellumark",
+                               "Error: Can not remove menu from this HTML file.\r\n"
+                               "Reasons:\r\n"
+                               "1. There is no menu. Or,\r\n"
+                               "2. The menu is modified without using Vellumark, so it can not be identified."),
+                     IDOK);
+    expectNoBox();
+    EXPECT_EQ(readFile(path), page) << "the file is not written";
+}
+
+// ---- files the actions cannot use -------------------------------------------------------------
+
+TEST_F(EditorHtml, FilesWithNulBytesAreRefusedAndLeftAlone)
+{
+    startEditor();
+    // A UTF-16 page that holds a block.
+    std::string wide = "\xff\xfe";
+    for (char c : htmlTextOf("<html>\n<script>\n" + buildMenuCode({{"A", "a"}}) + "\n</script>\n")) {
+        wide += c;
+        wide += '\0';
+    }
+    std::string path = htmlFile("wide.htm", wide);
+    const struct { int command; const char* title; } actions[] = {
+        {IDM_HTML_INSERT, "Insert menu into HTML"},
+        {IDM_HTML_READ, "Read menu from HTML"},
+        {IDM_HTML_REMOVE, "Remove menu from HTML"},
+    };
+    for (const auto& a : actions) {
+        SCOPED_TRACE(a.title);
+        postCommand(main_, a.command);
+        if (a.command == IDM_HTML_READ)
+            answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
+        confirmFileDialog(waitForFileDialog(editor_->id(), a.title), path);
+        MessageBoxInfo box = expectBox("Vellumark", nulBytesMessage(path) + ".");
+        EXPECT_TRUE(box.hasIcon);
+        answerMessageBox(box, IDOK);
+        expectNoBox();
+        EXPECT_EQ(readFile(path), wide);
+        EXPECT_EQ(rows(), kSampleRows);
+    }
+}
+
+TEST_F(EditorHtml, FilesThatCannotBeOpenedOrCreated)
+{
+    startEditor();
+    std::string missing = work_ + "\\missing.htm";
+    runOnFile(IDM_HTML_REMOVE, "Remove menu from HTML", missing);
+    answerMessageBox(expectBox("Vellumark", "Cannot open file " + missing + "."), IDOK);
+    expectNoBox();
+    EXPECT_FALSE(fileExists(missing));
+
+    const std::string page = "<html>\n</html>\n";
+    std::string readOnly = htmlFile("readonly.htm", page);
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    runOnFile(IDM_HTML_INSERT, "Insert menu into HTML", readOnly);
+    answerMessageBox(expectBox("Vellumark", "Cannot create file " + readOnly + "."), IDOK);
+    expectNoBox();
+    EXPECT_EQ(readFile(readOnly), page);
+    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// ---- Preview --------------------------------------------------------------------------------
+
+// "<folder>\vlmpNNNN.htm"
+bool isPagePath(const std::string& path, const std::string& folder)
+{
+    static const std::regex name("vlmp[1-9][0-9]{3}\\.htm");
+    return path.size() == folder.size() + 13 && path.compare(0, folder.size() + 1, folder + "\\") == 0 &&
+           std::regex_match(path.substr(folder.size() + 1), name);
+}
+
+std::string pageParameter(const std::string& commandLine)
+{
+    size_t end = commandLine.find('"', 1);
+    std::string rest = commandLine.substr(end == std::string::npos ? 0 : end + 1);
+    return rest.substr(rest.find_first_not_of(' '));
+}
+
+// Files put in the places of finished pages stay through more than one clean-up
+// interval: no timer is left that would still take them.
+void expectFilesStay(const std::vector<std::string>& paths, DWORD forMs)
+{
+    for (const std::string& path : paths)
+        writeFile(path, "x");
+    DWORD until = GetTickCount() + forMs;
+    while (GetTickCount() < until) {
+        for (const std::string& path : paths)
+            ASSERT_TRUE(fileExists(path)) << "a clean-up timer still runs for " << path;
+        Sleep(50);
+    }
+    for (const std::string& path : paths)
+        DeleteFileA(path.c_str());
+}
+
+TEST_F(EditorHtml, PreviewShowsAHiddenPageAndDeletesItAfterTheBrowser)
+{
+    startEditor();
+    postCommand(main_, IDM_ACTION_PREVIEW);
+    BrowserStart start = waitForBrowserStarts(1).at(0);
+    std::string page = pageParameter(start.commandLine);
+    EXPECT_TRUE(isPagePath(page, folder_)) << start.commandLine;
+    EXPECT_NE(start.commandLine.find("iexplore.exe"), std::string::npos) << start.commandLine;
+    EXPECT_EQ(pagesIn(folder_).size(), 1u);
+
+    DWORD attributes = GetFileAttributesA(page.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_FALSE(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM));
+
+    // Exactly two lines, each ending in CR LF.
+    const std::string code = buildMenuCode(kSampleRows);
+    const std::string marker = "/*GENERATED BY VELLUMARK 1.1 - DO NOT MODIFY*/";
+    EXPECT_EQ(start.pageBytes, "<font size=5 face=\"verdana\">Right-click to see you menu</font><script>" + marker +
+                                   "\r\n" + code.substr(marker.size() + 2) + "</script>\r\n");
+    keepSample("preview.htm", start.pageBytes);
+
+    // The tick 2 s after the start met the page still held; after the browser has let it
+    // go, a later tick deletes it.
+    HANDLE browser = OpenProcess(SYNCHRONIZE, FALSE, start.processId);
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(WaitForSingleObject(browser, 10000), WAIT_OBJECT_0);
+    CloseHandle(browser);
+    EXPECT_TRUE(fileExists(page)) << "the page went while the browser held it";
+    waitUntil([&] { return !fileExists(page); }, "the page to be deleted", 6000);
+
+    // Preview regenerated the code: the rows count as unchanged.
+    expectRowsCountAsUnchanged();
+}
+
+TEST_F(EditorHtml, TwoPreviewsEachDeleteTheirOwnPage)
+{
+    startEditor();
+    postCommand(main_, IDM_ACTION_PREVIEW);
+    postCommand(main_, IDM_ACTION_PREVIEW);
+    std::vector<BrowserStart> starts = waitForBrowserStarts(2);
+    ASSERT_EQ(starts.size(), 2u);
+    std::string first = pageParameter(starts[0].commandLine), second = pageParameter(starts[1].commandLine);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(isPagePath(first, folder_));
+    EXPECT_TRUE(isPagePath(second, folder_));
+    EXPECT_EQ(pagesIn(folder_).size(), 2u);
+    waitUntil([&] { return !fileExists(first) && !fileExists(second); }, "both pages to be deleted", 10000);
+
+    expectFilesStay({first, second}, 2600);
+}
+
+TEST_F(EditorHtml, PageDeletedByHandEndsItsTimer)
+{
+    SetEnvironmentVariableA("VLM_BROWSER_HOLD_MS", "0");
+    startEditor();
+    DWORD started = GetTickCount();
+    postCommand(main_, IDM_ACTION_PREVIEW);
+    std::string page = pageParameter(waitForBrowserStarts(1).at(0).commandLine);
+    waitForBrowsersToEnd();
+    SetFileAttributesA(page.c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(DeleteFileA(page.c_str()));
+    // The first tick finds the page gone and ends the timer.
+    while (GetTickCount() - started < 3000)
+        Sleep(50);
+    expectFilesStay({page}, 2600);
+}
+
+TEST_F(EditorHtml, PreviewThatCannotCreateThePageStartsNothing)
+{
+    std::string blocked = windowsPath(environmentValue("VLM_BLOCKED_DIR"));
+    ASSERT_FALSE(blocked.empty()) << "VLM_BLOCKED_DIR is not set";
+    startEditor(blocked);
+    postCommand(main_, IDM_ACTION_PREVIEW);
+    MessageBoxInfo box = waitForOwnedMessageBox(main_);
+    EXPECT_EQ(box.title, "Vellumark");
+    EXPECT_TRUE(box.hasIcon);
+    const std::string prefix = "Cannot create file ";
+    ASSERT_EQ(box.text.compare(0, prefix.size(), prefix), 0) << box.text;
+    ASSERT_EQ(box.text.back(), '.');
+    EXPECT_TRUE(isPagePath(box.text.substr(prefix.size(), box.text.size() - prefix.size() - 1), blocked)) << box.text;
+    answerMessageBox(box, IDOK);
+    expectNoBox();
+    EXPECT_TRUE(browserStarts().empty()) << "a browser was started";
+    // The preview still regenerated the code.
+    expectRowsCountAsUnchanged();
+}
+
+TEST_F(EditorHtml, BrowserThatCannotStartLeavesNoPage)
+{
+    // A file that is no program in iexplore.exe's place: the shell cannot start it.
+    std::string browser = systemFolder() + "\\iexplore.exe";
+    std::string standIn = readFile(browser);
+    writeFile(browser, "this is no program\r\n");
+    struct Restore {
+        std::string path, bytes;
+        ~Restore() { writeFile(path, bytes); }
+    } restore{browser, standIn};
+
+    startEditor();
+    postCommand(main_, IDM_ACTION_PREVIEW);
+    MessageBoxInfo box = waitForOwnedMessageBox(main_);
+    EXPECT_TRUE(pagesIn(folder_).empty()) << "the page was not deleted at once";
+    EXPECT_EQ(box.title, "Vellumark");
+    EXPECT_TRUE(box.hasIcon);
+    EXPECT_FALSE(box.text.empty());
+    EXPECT_EQ(box.text.find("Cannot create"), std::string::npos) << box.text;
+    answerMessageBox(box, IDOK);
+    expectNoBox();
+    EXPECT_TRUE(browserStarts().empty());
+}
+
+}  // namespace
