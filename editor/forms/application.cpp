@@ -67,10 +67,12 @@ std::string TApplication::hintUnderPointer() const
 
 void TApplication::idle()
 {
-    if (!menuActive_)
-        setHint(hintUnderPointer());
-    if (onIdle)
-        guarded(onIdle);
+    guarded([this] {
+        if (!menuActive_)
+            setHint(hintUnderPointer());
+        if (onIdle)
+            onIdle();
+    });
 }
 
 void TApplication::handleException(const std::exception& failure)

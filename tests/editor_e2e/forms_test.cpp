@@ -1,0 +1,126 @@
+// Unit tests of the window layer's plain routines: integer conversion, line breaks,
+// hints, shortcut texts, whole-file reading and writing, and the default extension.
+#include "forms/actions.h"
+#include "forms/application.h"
+#include "forms/fileDialogs.h"
+#include "forms/sysUtils.h"
+
+#include "e2eDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StrToInt, AcceptsTheIntegerFormsAndNamesTheTextOnFailure)
+{
+    struct Case {
+        const char* text;
+        int value;
+    };
+    const Case good[] = {{"0", 0},         {"42", 42},        {"  7", 7},         {"-3", -3},
+                         {"+5", 5},        {"$1f", 31},       {"0x10", 16},       {"X0A", 10},
+                         {"2147483647", 2147483647},          {"-2147483648", -2147483647 - 1}};
+    for (const Case& c : good)
+        EXPECT_EQ(forms::strToInt(c.text), c.value) << c.text;
+    const char* bad[] = {"", " ", "7 ", "1a", "-", "$", "0x", "2147483648", "1.5", "a;b"};
+    for (const char* text : bad) {
+        try {
+            forms::strToInt(text);
+            ADD_FAILURE() << "accepted \"" << text << "\"";
+        } catch (const forms::EConvertIntError& failure) {
+            EXPECT_EQ(failure.what(), "'" + std::string(text) + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST(AdjustLineBreaks, TurnsLoneBreaksIntoCrLf)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"a\r\nb", "a\r\nb"},
+        {"a\nb\rc", "a\r\nb\r\nc"},
+        {"\n\r", "\r\n\r\n"},
+        {"a\r\r\n", "a\r\n\r\n"},
+        {"end\n", "end\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(forms::adjustLineBreaks(c.first), c.second) << c.first;
+}
+
+TEST(Hints, ShortPartBeforeTheBarLongPartAfterIt)
+{
+    EXPECT_EQ(forms::getShortHint("Save|Saves the active file"), "Save");
+    EXPECT_EQ(forms::getLongHint("Save|Saves the active file"), "Saves the active file");
+    EXPECT_EQ(forms::getShortHint("Delete"), "Delete");
+    EXPECT_EQ(forms::getLongHint("Delete"), "Delete");
+    EXPECT_EQ(forms::getLongHint("a|b|c"), "b|c");
+}
+
+TEST(ShortCut, TextsOfTheMenus)
+{
+    EXPECT_EQ(forms::ctrlKey('N').text(), "Ctrl+N");
+    EXPECT_EQ(forms::functionKey(1).text(), "F1");
+    EXPECT_EQ(forms::functionKey(8).text(), "F8");
+    EXPECT_EQ(forms::TShortCut{}.text(), "");
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void TearDown() override { e2e::removeTree(folder_); }
+    std::string path(const char* name) const { return folder_ + "\\" + name; }
+    std::string folder_ = e2e::makeTempFolder("forms");
+};
+
+TEST_F(FilesTest, SaveAndLoadKeepEveryByte)
+{
+    std::string bytes("a\r\nb\n\0c\xff", 8);
+    forms::saveToFile(path("f.js"), bytes);
+    EXPECT_EQ(forms::loadFromFile(path("f.js")), bytes);
+    forms::saveToFile(path("f.js"), "");
+    EXPECT_EQ(forms::loadFromFile(path("f.js")), "");
+}
+
+TEST_F(FilesTest, FailuresNameTheFile)
+{
+    try {
+        forms::loadFromFile(path("missing.js"));
+        ADD_FAILURE() << "read a missing file";
+    } catch (const forms::EFOpenError& failure) {
+        EXPECT_EQ(failure.what(), "Cannot open file " + path("missing.js"));
+    }
+    for (DWORD attribute : {FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_SYSTEM}) {
+        std::string name = path(("kept" + std::to_string(attribute)).c_str());
+        e2e::writeFile(name, "old");
+        ASSERT_TRUE(SetFileAttributesA(name.c_str(), attribute));
+        try {
+            forms::saveToFile(name, "new");
+            ADD_FAILURE() << "replaced a file with attribute " << attribute;
+        } catch (const forms::EFCreateError& failure) {
+            EXPECT_EQ(failure.what(), "Cannot create file " + name);
+        }
+        SetFileAttributesA(name.c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(e2e::readFile(name), "old");
+    }
+    EXPECT_THROW(forms::saveToFile(path("no\\such\\folder.js"), "x"), forms::EFCreateError);
+}
+
+TEST_F(FilesTest, DefaultExtensionOnlyForANewNameWithoutExtension)
+{
+    e2e::writeFile(path("existing"), "");
+    EXPECT_EQ(forms::withDefaultExtension(path("menu"), "js"), path("menu.js"));
+    EXPECT_EQ(forms::withDefaultExtension(path("existing"), "js"), path("existing"));
+    EXPECT_EQ(forms::withDefaultExtension(path("page.html"), "htm"), path("page.html"));
+    EXPECT_EQ(forms::withDefaultExtension(path("menu"), ""), path("menu"));
+    // A point in a folder name is no extension of the file.
+    EXPECT_EQ(forms::withDefaultExtension(folder_ + "\\v1.2\\menu", "js"), folder_ + "\\v1.2\\menu.js");
+}
+
+TEST(SystemErrorText, HasNoTrailingBreakOrFullStop)
+{
+    std::string text = forms::systemErrorText(ERROR_FILE_NOT_FOUND);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '.');
+    EXPECT_NE(text.back(), '\n');
+}
+
+}  // namespace
