@@ -3,8 +3,6 @@
 #include "Unit1.h"
 #include "resource.h"
 
-#include <memory>
-
 const char* const kPlaceholderLink = "http://www.example.com/";
 
 namespace {

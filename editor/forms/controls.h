@@ -149,9 +149,6 @@ private:
 // enabled states. The window that carries it destroys the menu; the pictures are owned here.
 class TMainMenu {
 public:
-    struct Entry {
-        TAction* action;   // null = separator
-    };
     void create(const TImageList& images);
     void addPopup(const char* caption, const std::vector<TAction*>& actions);   // null = separator
     HMENU handle() const { return menu_; }
@@ -202,10 +199,6 @@ private:
     int height_ = 0;
     bool simple_ = false;
 };
-
-}  // namespace forms
-
-namespace forms {
 
 // A frame: a child window holding a group of controls, with a component name that is
 // also its window text (so that other programs can read it).

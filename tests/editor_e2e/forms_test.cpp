@@ -2,6 +2,7 @@
 // hints, shortcut texts, whole-file reading and writing, and the default extension.
 #include "forms/actions.h"
 #include "forms/application.h"
+#include "forms/controls.h"
 #include "forms/fileDialogs.h"
 #include "forms/sysUtils.h"
 
@@ -113,6 +114,22 @@ TEST_F(FilesTest, DefaultExtensionOnlyForANewNameWithoutExtension)
     EXPECT_EQ(forms::withDefaultExtension(path("menu"), ""), path("menu"));
     // A point in a folder name is no extension of the file.
     EXPECT_EQ(forms::withDefaultExtension(folder_ + "\\v1.2\\menu", "js"), folder_ + "\\v1.2\\menu.js");
+}
+
+TEST(GdiObject, DeletesItsObjectOnceOnResetAndAtTheEnd)
+{
+    HBRUSH first = CreateSolidBrush(RGB(1, 2, 3));
+    HBRUSH second = CreateSolidBrush(RGB(4, 5, 6));
+    {
+        forms::TGdiObject<HBRUSH> owner(first);
+        EXPECT_EQ(owner.get(), first);
+        owner.reset(second);
+        EXPECT_EQ(GetObjectType(first), 0u);
+        EXPECT_EQ(GetObjectType(second), static_cast<DWORD>(OBJ_BRUSH));
+    }
+    EXPECT_EQ(GetObjectType(second), 0u);
+    forms::TGdiObject<HBRUSH> empty;
+    EXPECT_EQ(empty.get(), nullptr);
 }
 
 TEST(SystemErrorText, HasNoTrailingBreakOrFullStop)

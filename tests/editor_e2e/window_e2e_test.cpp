@@ -171,6 +171,23 @@ TEST(EditorWindow, ToolBarButtonsAreSpacedAndShowTheirShortHints)
     }
 }
 
+TEST(EditorWindow, MenuItemHintsShowInTheStatusBarWhileTheMenuIsOpen)
+{
+    EditorSession editor;
+    HWND status = editor.statusBar();
+    // What the menu tells its window when it opens, while the pointer moves over an item,
+    // and at its end.
+    SendMessageA(editor.main(), WM_ENTERMENULOOP, FALSE, 0);
+    SendMessageA(editor.main(), WM_MENUSELECT, MAKEWPARAM(IDM_ACTION_SORT, MF_STRING | MF_HILITE),
+                 reinterpret_cast<LPARAM>(GetMenu(editor.main())));
+    ASSERT_TRUE(statusBarIsSimple(status));
+    EXPECT_EQ(statusBarTexts(status)[0], "Sorts all menu items according to their index");
+    SendMessageA(editor.main(), WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_FALSE(statusBarIsSimple(status));
+    SendMessageA(editor.main(), WM_EXITMENULOOP, FALSE, 0);
+    EXPECT_EQ(editor.fileNamePanel(), "untitled.js");
+}
+
 TEST(EditorWindow, AboutBoxShowsTheProductAndClosesByItsCloseBox)
 {
     EditorSession editor;
