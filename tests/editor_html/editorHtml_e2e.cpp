@@ -402,6 +402,31 @@ TEST_F(EditorHtml, ReadWithoutABlockShowsItsMessage)
     }
 }
 
+TEST_F(EditorHtml, ReadOfABadMenuCodeClosesTheDocument)
+{
+    startEditor();
+    // Hex digits in upper case, as a hand edit might leave them.
+    std::string code = buildMenuCode({{"A", "a"}});
+    size_t hex = code.find("menu=\"f") + 7;
+    for (size_t i = hex; i < code.size() - 128; ++i)
+        code[i] = static_cast<char>(toupper(static_cast<unsigned char>(code[i])));
+    std::string path = htmlFile("bad.htm", "<html>\r\n<script>\r\n" + code + "\r\n</script>\r\n");
+
+    postCommand(main_, IDM_HTML_READ);
+    answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
+    confirmFileDialog(waitForFileDialog(editor_->id(), "Read menu from HTML"), path);
+    answerMessageBox(expectBox("Vellumark",
+                               "Error: Can not open menu in this file.\r\n"
+                               "Reasons:\r\n"
+                               "1. There is no menu. Or,\r\n"
+                               "2. The menu is modified without using Vellumark, so it can not be identified."),
+                     IDOK);
+    expectNoBox();
+    EXPECT_EQ(rowCount(), 0u);
+    EXPECT_EQ(statusFileName(), "");
+    EXPECT_FALSE(actionEnabled(IDM_HTML_INSERT));
+}
+
 // ---- Remove ---------------------------------------------------------------------------------
 
 TEST_F(EditorHtml, RemoveCutsTheBlockWhereItStands)
