@@ -54,12 +54,12 @@ public:
         if (!fileExists(backup_) && fileExists(target_))
             copyFile(target_, backup_);
         copyFile(windowsPath(standIn), target_);
-        setRegistryString(kOverrides, "iexplore.exe", "native");
+        setRegistryString(std::string("HKCU\\") + kOverrides, "iexplore.exe", "native");
     }
     ~StandInBrowserInstall()
     {
         HKEY key;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kOverrides + 5, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kOverrides, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
             RegDeleteValueA(key, "iexplore.exe");
             RegCloseKey(key);
         }
@@ -72,24 +72,27 @@ public:
     StandInBrowserInstall& operator=(const StandInBrowserInstall&) = delete;
 
 private:
-    static constexpr const char* kOverrides = "HKCU\\Software\\Wine\\DllOverrides";
+    static constexpr const char* kOverrides = "Software\\Wine\\DllOverrides";   // under HKCU
     std::string target_, backup_;
 };
 
-StandInBrowserInstall* gBrowser = nullptr;
+std::string sampleFolder();
 
-class BrowserEnvironment : public ::testing::Environment {
+// For the whole run: the stand-in browser in place, and an empty sample folder.
+class SuiteEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { gBrowser = new StandInBrowserInstall; }
-    void TearDown() override
+    void SetUp() override
     {
-        delete gBrowser;
-        gBrowser = nullptr;
+        browser_.reset(new StandInBrowserInstall);
+        sampleFolder();
     }
+    void TearDown() override { browser_.reset(); }
+
+private:
+    std::unique_ptr<StandInBrowserInstall> browser_;
 };
 
-const ::testing::Environment* const kBrowserEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BrowserEnvironment);
+const ::testing::Environment* const kSuiteEnvironment = ::testing::AddGlobalTestEnvironment(new SuiteEnvironment);
 
 // What the stand-in browser recorded of one start.
 struct BrowserStart {
@@ -113,7 +116,7 @@ std::vector<std::string> filesIn(const std::string& folder, const std::string& p
     return names;
 }
 
-// The sample folder of the Node test, emptied once per run.
+// The sample folder of the Node test ("" when not given), emptied at the first call.
 std::string sampleFolder()
 {
     static std::string folder;
