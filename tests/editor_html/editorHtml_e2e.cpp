@@ -620,6 +620,18 @@ TEST_F(EditorHtml, PageDeletedByHandEndsItsTimer)
     expectFilesStay({page}, 2600);
 }
 
+TEST_F(EditorHtml, EndingTheEditorBeforeTheFirstTickLeavesThePage)
+{
+    SetEnvironmentVariableA("VLM_BROWSER_HOLD_MS", "0");
+    startEditor();
+    postCommand(main_, IDM_ACTION_PREVIEW);
+    std::string page = pageParameter(waitForBrowserStarts(1).at(0).commandLine);
+    postCommand(main_, IDM_FILE_EXIT);
+    editor_->waitForExit();
+    EXPECT_TRUE(fileExists(page));
+    EXPECT_TRUE(GetFileAttributesA(page.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+}
+
 TEST_F(EditorHtml, PreviewThatCannotCreateThePageStartsNothing)
 {
     std::string blocked = windowsPath(environmentValue("VLM_BLOCKED_DIR"));
