@@ -119,7 +119,7 @@ HACCEL TActionManager::accelerators()
 
 void TFileOpen::executeTarget()
 {
-    std::string name;   // the open dialog starts with an empty name every time
+    std::string name = fileName_;   // the dialog shows its last name again
     if (!runOpenDialog(Application.mainWindow, dialog, name))
         return;
     fileName_ = name;

@@ -96,7 +96,8 @@ private:
     HACCEL accelerators_ = nullptr;
 };
 
-// The open dialog: on accept onAccept runs with fileName() set.
+// The open dialog: on accept onAccept runs with fileName() set. Like the save-as dialog
+// it starts from its own last file name.
 class TFileOpen : public TAction {
 public:
     using TAction::TAction;

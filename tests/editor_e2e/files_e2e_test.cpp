@@ -124,6 +124,10 @@ TEST(EditorFiles, OpenedFileCountsAsUnchangedExactlyWhenTheWriterReproducesIt)
         EXPECT_EQ(editor.memo(), c.asks ? code + "\r\n" : code);
         for (int id : kDocumentTools)
             EXPECT_TRUE(editor.toolEnabled(id)) << id;
+        if (!c.asks) {
+            editor.send(IDM_FILE_SAVE);   // saved again: the same text
+            EXPECT_EQ(readFile(path), code);
+        }
         editor.post(IDM_FILE_NEW);
         if (c.asks) {
             MessageBoxInfo box = editor.waitForBox();
@@ -229,23 +233,25 @@ TEST(EditorFiles, UnsupportedOptionsAreReportedWhereTheyStand)
     EXPECT_TRUE(editor.toolEnabled(IDM_FILE_SAVE));
 }
 
-TEST(EditorFiles, SaveToAFolderThatIsGoneReportsCannotCreate)
+TEST(EditorFiles, SaveOverAReadOnlyFileReportsCannotCreate)
 {
     EditorSession editor;
-    std::string folder = editor.pathIn("sub");
-    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
-    std::string path = folder + "\\menu.js";
-    writeFile(path, buildMenuCode(kTwoItems));
+    std::string path = editor.pathIn("menu.js");
+    const std::string code = buildMenuCode(kTwoItems);
+    writeFile(path, code);
     editor.open(path);
     ASSERT_TRUE(editor.showsNoBox());
-    removeTree(folder);
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    setText(editor.rowControl(0, IDC_ITEM_NAME), "Changed");
     editor.post(IDM_FILE_SAVE);
     MessageBoxInfo box = editor.waitForBox();
     EXPECT_EQ(box.title, "Vellumark");
     EXPECT_TRUE(box.hasIcon);
     EXPECT_EQ(box.text, "Cannot create file " + path + ".");
     answerMessageBox(box, IDOK);
+    ASSERT_TRUE(editor.showsNoBox());
     EXPECT_EQ(editor.fileNamePanel(), path);
+    EXPECT_EQ(readFile(path), code);
 }
 
 TEST(EditorFiles, SaveAsOverAHiddenFileReportsCannotCreateAndKeepsTheName)
