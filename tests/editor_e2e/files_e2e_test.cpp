@@ -270,4 +270,22 @@ TEST(EditorFiles, SaveAsOverAHiddenFileReportsCannotCreateAndKeepsTheName)
     EXPECT_EQ(editor.fileNamePanel(), "untitled.js");
 }
 
+TEST(EditorFiles, AfterCloseAMenuReadFromHtmlHasNoNameAndSaveAsksForOne)
+{
+    EditorSession editor;
+    std::string page = editor.pathIn("page.htm");
+    writeFile(page, "<html></html>\r\n\r\n<script>\r\n" + buildMenuCode(kTwoItems) + "\r\n</script>\r\n");
+    editor.send(IDM_FILE_CLOSE);
+    editor.post(IDM_HTML_READ);
+    confirmFileDialog(editor.waitForFileDialog(), page);
+    ASSERT_TRUE(editor.showsNoBox());
+    EXPECT_EQ(itemsOf(editor.rows()), kTwoItems);
+    EXPECT_EQ(editor.fileNamePanel(), "");
+    editor.post(IDM_FILE_SAVE);
+    HWND dialog = editor.waitForFileDialog();
+    confirmFileDialog(dialog, editor.pathIn("read.js"));
+    ASSERT_TRUE(editor.showsNoBox());
+    EXPECT_EQ(readFile(editor.pathIn("read.js")), buildMenuCode(kTwoItems));
+}
+
 }  // namespace
