@@ -574,13 +574,21 @@ TEST_F(EditorHtml, PreviewShowsAHiddenPageAndDeletesItAfterTheBrowser)
                                    "\r\n" + code.substr(marker.size() + 2) + "</script>\r\n");
     keepSample("preview.htm", start.pageBytes);
 
-    // The tick 2 s after the start met the page still held; after the browser has let it
-    // go, a later tick deletes it.
+    // The browser holds the page for 3 s, past the first tick at 2 s: as long as it runs,
+    // the page stays (each look is taken before the browser is seen still running).
+    // After it has let the page go, a later tick deletes it.
     HANDLE browser = OpenProcess(SYNCHRONIZE, FALSE, start.processId);
     ASSERT_TRUE(browser);
-    EXPECT_EQ(WaitForSingleObject(browser, 10000), WAIT_OBJECT_0);
+    DWORD lookedUntil = GetTickCount() + 10000;
+    for (;;) {
+        bool there = fileExists(page);
+        if (WaitForSingleObject(browser, 0) != WAIT_TIMEOUT)
+            break;
+        ASSERT_TRUE(there) << "the page went while the browser held it";
+        ASSERT_LT(GetTickCount(), lookedUntil) << "the browser did not end";
+        Sleep(50);
+    }
     CloseHandle(browser);
-    EXPECT_TRUE(fileExists(page)) << "the page went while the browser held it";
     waitUntil([&] { return !fileExists(page); }, "the page to be deleted", 6000);
 
     // Preview regenerated the code: the rows count as unchanged.
