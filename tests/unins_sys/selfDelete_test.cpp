@@ -146,13 +146,17 @@ TEST_P(SelfDeleteEndToEnd, DeletesProgramBatchAndEmptyFolder)
                                &startup, &process));
     CloseHandle(process.hThread);
 
-    // The batch file waits in its loop while the program runs.
-    std::string name;
+    // The batch file waits in its loop while the program runs. It may be seen before its
+    // lines are written: wait for all five.
+    std::string name, bytes;
     bool written = systest::WaitFor([&] {
         name = BatchFileIn(parent.path());
-        return !name.empty() || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+        bytes = name.empty() ? std::string() : systest::ReadFileBytes(parent / name);
+        size_t lineEnds = 0;
+        for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2))
+            ++lineEnds;
+        return lineEnds >= 5 || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
     });
-    std::string bytes = name.empty() ? std::string() : systest::ReadFileBytes(parent / name);
     SetEvent(go);
     EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
     DWORD exitCode = 1;
