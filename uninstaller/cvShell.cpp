@@ -126,7 +126,9 @@ std::string LowerExtension(const std::string& fileName)
 }
 
 // Visits one child of the browse dialog: gives it the font and finds the tree and the
-// first two push buttons (OK, then Cancel), which get the program's captions.
+// OK and Cancel buttons, which get the program's captions. The buttons are told by their
+// ids: the new dialog style puts its new-folder button before OK, where the order alone
+// would give the OK caption to that button and the Cancel caption to OK.
 BOOL CALLBACK BrowseChildProc(HWND child, LPARAM)
 {
     TBrowseState* state = BrowseState;
@@ -140,10 +142,11 @@ BOOL CALLBACK BrowseChildProc(HWND child, LPARAM)
         state->tree = child;
     } else if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 6, "BUTTON", 6) == CSTR_EQUAL) {
         ++state->buttonCount;
-        if (state->buttonCount == 1) {
+        int id = GetDlgCtrlID(child);
+        if (id == IDOK && !state->okButton) {
             state->okButton = child;
             SetWindowTextA(child, BrowseOkCaption.c_str());
-        } else if (state->buttonCount == 2) {
+        } else if (id == IDCANCEL && !state->cancelButton) {
             state->cancelButton = child;
             SetWindowTextA(child, BrowseCancelCaption.c_str());
         }

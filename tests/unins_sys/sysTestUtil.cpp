@@ -2,11 +2,10 @@
 
 namespace systest {
 
-TTempFolder::TTempFolder(const std::string& name)
+TTempFolder::TTempFolder(const std::string& name, const std::string& parent)
 {
     char temp[MAX_PATH];
-    DWORD n = GetTempPathA(MAX_PATH, temp);
-    std::string base(temp, n);
+    std::string base = parent.empty() ? std::string(temp, GetTempPathA(MAX_PATH, temp)) : parent;
     if (!base.empty() && base.back() == '\\')
         base.pop_back();
     path_ = base + "\\" + name + "-" + UniqueSuffix();

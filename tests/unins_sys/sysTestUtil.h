@@ -9,11 +9,11 @@
 
 namespace systest {
 
-// A new empty folder under the temp folder, removed with all its content at the end.
-// `name` is the last component; it may hold blanks and other characters.
+// A new empty folder under the temp folder (or `parent`), removed with all its content
+// at the end. `name` starts the last component; it may hold blanks and other characters.
 class TTempFolder {
 public:
-    explicit TTempFolder(const std::string& name = "vlm-sys");
+    explicit TTempFolder(const std::string& name = "vlm-sys", const std::string& parent = "");
     TTempFolder(const TTempFolder&) = delete;
     TTempFolder& operator=(const TTempFolder&) = delete;
     ~TTempFolder();
