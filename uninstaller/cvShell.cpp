@@ -345,8 +345,9 @@ int RunAndWait(HWND owner, const std::string& fileName, const std::string& param
         std::string folder = workDir.empty() ? std::string() : Trimmed(UnquoteIfQuoted(workDir, '"'));
         std::string commandLine = Trimmed("\"" + fileName + "\" " + parameters);
         PROCESS_INFORMATION info = {};
+        // A folder of blanks alone is no folder: the caller's current folder, as for none.
         if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                           workDir.empty() ? nullptr : folder.c_str(), &startup, &info)) {
+                           folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
             process.reset(info.hProcess);
             CloseHandle(info.hThread);
         }

@@ -98,6 +98,22 @@ std::string DirectoryPart(const std::string& path)
     return path.substr(0, end);
 }
 
+// True for ".exe" in any letter case (ASCII letters only).
+bool IsExeExtension(const std::string& extension)
+{
+    static const char kExe[] = ".exe";
+    if (extension.size() != sizeof kExe - 1)
+        return false;
+    for (size_t i = 0; i < extension.size(); ++i) {
+        char c = extension[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != kExe[i])
+            return false;
+    }
+    return true;
+}
+
 // True when `parent`, the directory part of a folder, shows that folder to be a drive's
 // root: nothing ("C:" gives "C:", a bare name gives "") or a server alone ("\\server\").
 bool IsRootFolderParent(const std::string& parent)
@@ -142,8 +158,7 @@ bool UnregisterServerFile(const std::string& path)
         return true;
     std::string name = path.substr(DirectoryPart(path).size());
     std::string::size_type dot = name.rfind('.');
-    if (dot == std::string::npos || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.c_str() + dot, -1,
-                                                   ".exe", -1) != CSTR_EQUAL)
+    if (dot == std::string::npos || !IsExeExtension(name.substr(dot)))
         return false;
     return UnregisterViaSwitch(path);
 }

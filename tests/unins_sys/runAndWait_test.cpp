@@ -88,6 +88,7 @@ TEST_F(RunAndWaitTest, WorkingFolderRules)
         {"\"" + work + "\"", work},
         {" \t" + work + " \r\n", work},
         {"\"" + work + "\" and the rest", work},
+        {"  \t", here},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RunAndWait(nullptr, program_, "", c.workDir, SW_HIDE), 0) << c.workDir;
