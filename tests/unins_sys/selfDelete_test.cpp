@@ -119,13 +119,59 @@ bool IsUniqueBatchName(const std::string& name)
     return true;
 }
 
+// One run of a stand-in uninstaller at `program`: the batch file it wrote into
+// `batchFolder` (name and bytes, read while the program still runs) and its exit code.
+struct TSelfDeleteRun {
+    std::string batchName;
+    std::string bytes;
+    DWORD exitCode = 1;
+};
+
+TSelfDeleteRun RunSelfDelete(const std::string& program, const std::string& batchFolder, size_t lineCount)
+{
+    TSelfDeleteRun run;
+    const std::string eventName = "VellumarkSelfDeleteGo-" + systest::UniqueSuffix();
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
+    if (!go)
+        return run;
+    std::string folder = program.substr(0, program.find_last_of('\\') + 1);
+    std::string commandLine = "\"" + program + "\" " + eventName;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                        &process)) {
+        CloseHandle(go);
+        return run;
+    }
+    CloseHandle(process.hThread);
+
+    // The batch file waits in its loop while the program runs. It may be seen before its
+    // lines are written: wait for all of them.
+    systest::WaitFor([&] {
+        run.batchName = BatchFileIn(batchFolder);
+        run.bytes = run.batchName.empty() ? std::string() : systest::ReadFileBytes(batchFolder + "\\" + run.batchName);
+        size_t lineEnds = 0;
+        for (size_t at = run.bytes.find("\r\n"); at != std::string::npos; at = run.bytes.find("\r\n", at + 2))
+            ++lineEnds;
+        return lineEnds >= lineCount || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
+    });
+    SetEvent(go);
+    if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0)
+        GetExitCodeProcess(process.hProcess, &run.exitCode);
+    CloseHandle(process.hProcess);
+    CloseHandle(go);
+    return run;
+}
+
+bool CodePagesAsExpected() { return GetACP() == 1252 && (GetOEMCP() == 437 || GetOEMCP() == 850); }
+
 class SelfDeleteEndToEnd : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SelfDeleteEndToEnd, DeletesProgramBatchAndEmptyFolder)
 {
     const bool otherFiles = GetParam();
-    ASSERT_TRUE(GetACP() == 1252 && (GetOEMCP() == 437 || GetOEMCP() == 850))
-        << "code pages " << GetACP() << "/" << GetOEMCP();
+    ASSERT_TRUE(CodePagesAsExpected()) << "code pages " << GetACP() << "/" << GetOEMCP();
     systest::TTempFolder parent("vlm-selfdelete");
     const std::string folder = parent / "tool \xE9 %PATH% 50%";
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
@@ -135,42 +181,14 @@ TEST_P(SelfDeleteEndToEnd, DeletesProgramBatchAndEmptyFolder)
     if (otherFiles)
         systest::WriteFileBytes(kept, "stays");
 
-    const std::string eventName = "VellumarkSelfDeleteGo-" + systest::UniqueSuffix();
-    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
-    ASSERT_NE(go, nullptr);
-    std::string commandLine = "\"" + program + "\" " + eventName;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                               &startup, &process));
-    CloseHandle(process.hThread);
-
-    // The batch file waits in its loop while the program runs. It may be seen before its
-    // lines are written: wait for all five.
-    std::string name, bytes;
-    bool written = systest::WaitFor([&] {
-        name = BatchFileIn(parent.path());
-        bytes = name.empty() ? std::string() : systest::ReadFileBytes(parent / name);
-        size_t lineEnds = 0;
-        for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2))
-            ++lineEnds;
-        return lineEnds >= 5 || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
-    });
-    SetEvent(go);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 20000), WAIT_OBJECT_0);
-    DWORD exitCode = 1;
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hProcess);
-    CloseHandle(go);
-    ASSERT_TRUE(written && !name.empty()) << "no batch file; stand-in exit code " << exitCode;
-    EXPECT_EQ(exitCode, 0u);
-
-    EXPECT_TRUE(IsUniqueBatchName(name)) << name;
-    const std::string batch = parent / name;
-    EXPECT_EQ(bytes, ExpectedOemBytes({":try", "del \"" + Doubled(program) + "\"",
-                                       "if exist \"" + Doubled(program) + "\" goto try",
-                                       "rd \"" + Doubled(folder) + "\"", "del \"" + Doubled(batch) + "\""}));
+    TSelfDeleteRun run = RunSelfDelete(program, parent.path(), 5);
+    ASSERT_FALSE(run.batchName.empty()) << "no batch file; stand-in exit code " << run.exitCode;
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(IsUniqueBatchName(run.batchName)) << run.batchName;
+    const std::string batch = parent / run.batchName;
+    EXPECT_EQ(run.bytes, ExpectedOemBytes({":try", "del \"" + Doubled(program) + "\"",
+                                           "if exist \"" + Doubled(program) + "\" goto try",
+                                           "rd \"" + Doubled(folder) + "\"", "del \"" + Doubled(batch) + "\""}));
 
     EXPECT_TRUE(systest::WaitFor(
         [&] { return !systest::FileExists(program) && !systest::FileExists(batch); }, 20000))
@@ -188,5 +206,70 @@ INSTANTIATE_TEST_SUITE_P(Folder, SelfDeleteEndToEnd, ::testing::Values(false, tr
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("WithOtherFiles") : std::string("Empty");
                          });
+
+// A drive letter whose root is a folder of the test: VLM_ROOT_DRIVE names one that the
+// test run has made (a drive link of the Wine prefix); otherwise DefineDosDevice makes one
+// for the lifetime of the object where the system supports it.
+class TRootDrive {
+public:
+    explicit TRootDrive(const std::string& folder)
+    {
+        char preset[8] = "";
+        DWORD n = GetEnvironmentVariableA("VLM_ROOT_DRIVE", preset, sizeof preset);
+        if (n == 2 && preset[1] == ':') {
+            drive_ = preset;
+            return;
+        }
+        for (char letter = 'Q'; letter <= 'Y'; ++letter) {
+            std::string drive = std::string(1, letter) + ":";
+            if (GetDriveTypeA((drive + "\\").c_str()) != DRIVE_NO_ROOT_DIR)
+                continue;
+            if (DefineDosDeviceA(0, drive.c_str(), folder.c_str())) {
+                drive_ = drive;
+                defined_ = true;
+            }
+            break;
+        }
+    }
+    TRootDrive(const TRootDrive&) = delete;
+    TRootDrive& operator=(const TRootDrive&) = delete;
+    ~TRootDrive()
+    {
+        if (defined_)
+            DefineDosDeviceA(DDD_REMOVE_DEFINITION, drive_.c_str(), nullptr);
+    }
+    const std::string& drive() const { return drive_; }
+
+private:
+    std::string drive_;
+    bool defined_ = false;
+};
+
+TEST(SelfDeleteEndToEndRoot, DeletesOnlyTheProgramFromADriveRoot)
+{
+    ASSERT_TRUE(CodePagesAsExpected()) << "code pages " << GetACP() << "/" << GetOEMCP();
+    systest::TTempFolder target("vlm-root");
+    TRootDrive drive(target.path());
+    if (drive.drive().empty() || !systest::FolderExists(drive.drive() + "\\"))
+        GTEST_SKIP() << "no drive letter for a test folder here";
+    const std::string root = drive.drive() + "\\";
+    const std::string other = root + "other.txt";
+    systest::WriteFileBytes(other, "stays");
+    ASSERT_TRUE(systest::FileExists(other));
+    const std::string program = root + "Uninstall.exe";
+    ASSERT_TRUE(CopyFileA(systest::HelperPath("unins_selfdelete_standin.exe").c_str(), program.c_str(), FALSE));
+
+    TSelfDeleteRun run = RunSelfDelete(program, drive.drive(), 4);
+    ASSERT_FALSE(run.batchName.empty()) << "no batch file in the root; exit code " << run.exitCode;
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::string batch = root + run.batchName;
+    EXPECT_EQ(run.bytes, ExpectedOemBytes({":try", "del \"" + program + "\"", "if exist \"" + program + "\" goto try",
+                                           "del \"" + batch + "\""}));
+    EXPECT_TRUE(systest::WaitFor(
+        [&] { return !systest::FileExists(program) && !systest::FileExists(batch); }, 20000))
+        << "program or batch file still there";
+    EXPECT_EQ(systest::ReadFileBytes(other), "stays");
+    DeleteFileA(other.c_str());
+}
 
 }  // namespace
