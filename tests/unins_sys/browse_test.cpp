@@ -77,7 +77,7 @@ void CancelAllDialogs()
 
 // Runs PickFolder here while `drive` works the dialog on a thread of its own.
 TBrowseResult Browse(const std::string& caption, const std::string& start, bool createButton, bool newStyle,
-                     const std::function<void(const TSelectionRequests&)>& drive)
+                     const std::function<void(const TSelectionRequests&)>& drive, HWND owner = nullptr)
 {
     TBrowseResult result;
     result.path = start;
@@ -97,7 +97,7 @@ TBrowseResult Browse(const std::string& caption, const std::string& start, bool 
         }
     });
     try {
-        result.chosen = PickFolder(nullptr, caption, "Where is it?", result.path, createButton, newStyle);
+        result.chosen = PickFolder(owner, caption, "Where is it?", result.path, createButton, newStyle);
     } catch (const std::exception& e) {
         result.failure += std::string(" PickFolder raised: ") + e.what();
     }
@@ -342,6 +342,45 @@ TEST_F(BrowseTest, CancelledNameCreatesNothing)
     EXPECT_EQ(result.path, data_);
     EXPECT_FALSE(systest::FolderExists(data_ + "\\Unwanted"));
     EXPECT_EQ(result.selections, (std::vector<std::string>{data_}));
+}
+
+// A hidden owner window whose font the browser takes over.
+struct TFontOwner {
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_GETFONT)
+            return reinterpret_cast<LRESULT>(font);
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+    static HFONT font;
+};
+HFONT TFontOwner::font = nullptr;
+
+// The dialog itself is sent the font too; what it keeps of it is the system's matter.
+TEST_F(BrowseTest, OwnerFontReachesTheButtons)
+{
+    TFontOwner::font = CreateFontA(-15, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = TFontOwner::Proc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "VellumarkBrowseOwner";
+    RegisterClassA(&windowClass);
+    HWND owner = CreateWindowExA(0, windowClass.lpszClassName, "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 windowClass.hInstance, nullptr);
+    ASSERT_NE(owner, nullptr);
+    HFONT okFont = nullptr, createFont = nullptr;
+    TBrowseResult result = Browse("Owned", data_, true, false, [&](const TSelectionRequests&) {
+        HWND dialog = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", "Owned", kDialogTimeoutMs);
+        okFont = reinterpret_cast<HFONT>(SendMessageA(e2e::child(dialog, IDOK), WM_GETFONT, 0, 0));
+        createFont = reinterpret_cast<HFONT>(SendMessageA(e2e::child(dialog, kCreateButtonId), WM_GETFONT, 0, 0));
+        e2e::clickButton(e2e::child(dialog, IDCANCEL));
+        e2e::waitForWindowGone(dialog);
+    }, owner);
+    DestroyWindow(owner);
+    DeleteObject(TFontOwner::font);
+    ASSERT_EQ(result.failure, "");
+    EXPECT_EQ(okFont, TFontOwner::font);
+    EXPECT_EQ(createFont, TFontOwner::font);
 }
 
 TEST_F(BrowseTest, NewDialogStyleBringsNoCreateButton)
