@@ -21,8 +21,10 @@ std::string maskFolder(const std::string& mask)
 
 bool isWanted(const TSearchRecEx& rec)
 {
+    // Only the six DOS attributes can make an entry wanted: NORMAL, TEMPORARY and the
+    // other higher bits never match an include mask other than 63.
     const DWORD attributes = rec.FindData.dwFileAttributes;
-    if (rec.IncludeMask != kAnyEntry && (attributes & rec.IncludeMask) == 0)
+    if (rec.IncludeMask != kAnyEntry && (attributes & rec.IncludeMask & kAnyEntry) == 0)
         return false;
     if ((attributes & rec.ExcludeMask) != 0)
         return false;
