@@ -44,6 +44,9 @@ std::string makeTempFolder(const std::string& stem);
 void removeTree(const std::string& folder);
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);     // throws when it cannot be read
+// The bytes, or `unreadable` when the file is missing or cannot be opened; shares the file
+// with writers and deleters, so it can watch a file that another program still writes.
+std::string readFileOr(const std::string& path, const std::string& unreadable);
 bool fileExists(const std::string& path);
 void copyFile(const std::string& from, const std::string& to);
 bool folderExists(const std::string& path);
@@ -63,6 +66,18 @@ public:
 
 private:
     std::string path_;
+};
+
+// Makes `folder` the current folder while it lives, then puts the previous one back.
+class CurrentFolderScope {
+public:
+    explicit CurrentFolderScope(const std::string& folder);
+    CurrentFolderScope(const CurrentFolderScope&) = delete;
+    CurrentFolderScope& operator=(const CurrentFolderScope&) = delete;
+    ~CurrentFolderScope();
+
+private:
+    std::string previous_;
 };
 
 // ---- waiting ----------------------------------------------------------------------------

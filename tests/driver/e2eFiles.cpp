@@ -20,6 +20,19 @@ std::string withoutTrailingSlash(std::string path)
     return path;
 }
 
+// Reads the whole file into `bytes`; false when it cannot be opened with that sharing.
+bool readWhole(const std::string& path, DWORD sharing, std::string& bytes)
+{
+    detail::KernelHandle file(
+        CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid())
+        return false;
+    char chunk[65536];
+    for (DWORD got = 0; ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0;)
+        bytes.append(chunk, got);
+    return true;
+}
+
 }  // namespace
 
 std::string windowsPath(const std::string& path)
@@ -106,16 +119,16 @@ void writeFile(const std::string& path, const std::string& bytes)
 
 std::string readFile(const std::string& path)
 {
-    detail::KernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid())
-        throw std::runtime_error("cannot open " + path + ": " + detail::lastErrorText());
     std::string bytes;
-    char chunk[65536];
-    DWORD got = 0;
-    while (ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr) && got > 0)
-        bytes.append(chunk, got);
+    if (!readWhole(path, FILE_SHARE_READ | FILE_SHARE_WRITE, bytes))
+        throw std::runtime_error("cannot open " + path + ": " + detail::lastErrorText());
     return bytes;
+}
+
+std::string readFileOr(const std::string& path, const std::string& unreadable)
+{
+    std::string bytes;
+    return readWhole(path, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, bytes) ? bytes : unreadable;
 }
 
 bool fileExists(const std::string& path)
@@ -134,6 +147,19 @@ void copyFile(const std::string& from, const std::string& to)
     if (!CopyFileA(from.c_str(), to.c_str(), FALSE))
         throw std::runtime_error("cannot copy " + from + " to " + to + ": " + detail::lastErrorText());
 }
+
+CurrentFolderScope::CurrentFolderScope(const std::string& folder)
+{
+    char buffer[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(MAX_PATH, buffer);
+    if (n == 0 || n >= MAX_PATH)
+        throw std::runtime_error("GetCurrentDirectoryA failed: " + detail::lastErrorText());
+    previous_.assign(buffer, n);
+    if (!SetCurrentDirectoryA(folder.c_str()))
+        throw std::runtime_error("cannot make " + folder + " the current folder: " + detail::lastErrorText());
+}
+
+CurrentFolderScope::~CurrentFolderScope() { SetCurrentDirectoryA(previous_.c_str()); }
 
 std::string fileName(const std::string& path)
 {

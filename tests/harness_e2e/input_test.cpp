@@ -3,28 +3,11 @@
 
 #include "e2eDriver.h"
 #include "e2eProbeIds.h"
+#include "probeFixture.h"
 
 using namespace e2e;
 
-class ProbeInputTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        probe_ = std::make_unique<Process>(Process::start(programFromEnvironment("E2E_PROBE_EXE")));
-        window_ = waitForTopWindow(probe_->id(), probe::kWindowClass, probe::kWindowTitle);
-        result_ = child(window_, probe::kResultEdit);
-    }
-    void TearDown() override
-    {
-        if (probe_->running()) {
-            PostMessageA(window_, WM_CLOSE, 0, 0);
-            EXPECT_EQ(0u, probe_->waitForExit());
-        }
-    }
-    std::unique_ptr<Process> probe_;
-    HWND window_ = nullptr;
-    HWND result_ = nullptr;
-};
+class ProbeInputTest : public ProbeTest {};
 
 TEST_F(ProbeInputTest, KeysReachTheFocusedEditAndAccelerators)
 {

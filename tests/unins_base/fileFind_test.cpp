@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <set>
 
-#include "baseTestUtil.h"
 #include "cvFileFind.h"
+#include "e2eDriver.h"
 
-using unins_test::CurrentDirScope;
-using unins_test::TempDir;
-using unins_test::writeBytes;
+using e2e::CurrentFolderScope;
+using e2e::TempFolder;
+using e2e::writeFile;
 
 namespace {
 
@@ -23,12 +23,12 @@ class FileFindTest : public ::testing::Test {
 protected:
     FileFindTest() : dir_("unins-find")
     {
-        writeBytes(dir_ / "plain.txt", "12345");
-        writeBytes(dir_ / "hidden.dat", "");
-        writeBytes(dir_ / "readonly.txt", "");
-        writeBytes(dir_ / "normal.bin", "");
+        writeFile(dir_ / "plain.txt", "12345");
+        writeFile(dir_ / "hidden.dat", "");
+        writeFile(dir_ / "readonly.txt", "");
+        writeFile(dir_ / "normal.bin", "");
         CreateDirectoryA((dir_ / "subdir").c_str(), nullptr);
-        writeBytes(dir_ / "subdir\\inner.txt", "");
+        writeFile(dir_ / "subdir\\inner.txt", "");
         SetFileAttributesA((dir_ / "plain.txt").c_str(), FILE_ATTRIBUTE_ARCHIVE);
         SetFileAttributesA((dir_ / "hidden.dat").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
         SetFileAttributesA((dir_ / "readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
@@ -63,7 +63,7 @@ protected:
         return names;
     }
 
-    TempDir dir_;
+    TempFolder dir_;
 };
 
 TEST_F(FileFindTest, MasksAndAttributeFilters)
@@ -139,7 +139,7 @@ TEST_F(FileFindTest, MatchFieldsComeFromTheEntry)
 
 TEST_F(FileFindTest, MaskWithoutFolderGivesBareNames)
 {
-    CurrentDirScope inDir(dir_.path());
+    CurrentFolderScope inDir(dir_.path());
     TSearchRecEx rec;
     ASSERT_EQ(0u, SearchFirst("plain.*", 0, 24, rec));
     EXPECT_EQ("", rec.Folder);

@@ -5,15 +5,15 @@
 
 #include <vector>
 
-#include "baseTestUtil.h"
 #include "cvFileUtils.h"
+#include "e2eDriver.h"
 #include "wininitCases.h"
 
-using unins_test::CurrentDirScope;
-using unins_test::TempDir;
-using unins_test::fileExists;
-using unins_test::readBytes;
-using unins_test::writeBytes;
+using e2e::CurrentFolderScope;
+using e2e::TempFolder;
+using e2e::fileExists;
+using e2e::readFile;
+using e2e::writeFile;
 
 namespace {
 
@@ -30,8 +30,8 @@ TEST(BackslashTest, AddAndStrip)
 
 TEST(DirectoryTest, IsDirectoryTellsFoldersFromFilesAndMissingPaths)
 {
-    TempDir dir("unins-isdir");
-    writeBytes(dir / "file.txt", "x");
+    TempFolder dir("unins-isdir");
+    writeFile(dir / "file.txt", "x");
     EXPECT_TRUE(IsDirectory(dir.path()));
     EXPECT_TRUE(IsDirectory(dir.path() + "\\"));
     EXPECT_FALSE(IsDirectory(dir / "file.txt"));
@@ -41,7 +41,7 @@ TEST(DirectoryTest, IsDirectoryTellsFoldersFromFilesAndMissingPaths)
 
 TEST(DirectoryTest, MakeDirectoryPathCreatesMissingParentsOuterFirst)
 {
-    TempDir dir("unins-mkdir");
+    TempFolder dir("unins-mkdir");
     const std::string deep = dir / "outer\\inner\\leaf";
     MakeDirectoryPath(deep + "\\");
     EXPECT_TRUE(IsDirectory(dir / "outer"));
@@ -49,9 +49,9 @@ TEST(DirectoryTest, MakeDirectoryPathCreatesMissingParentsOuterFirst)
     EXPECT_TRUE(IsDirectory(deep));
 
     // An existing directory, a drive and a drive root do nothing (and do not fail).
-    writeBytes(deep + "\\keep.txt", "k");
+    writeFile(deep + "\\keep.txt", "k");
     MakeDirectoryPath(deep);
-    EXPECT_EQ("k", readBytes(deep + "\\keep.txt"));
+    EXPECT_EQ("k", readFile(deep + "\\keep.txt"));
     MakeDirectoryPath("C:");
     MakeDirectoryPath("C:\\");
     MakeDirectoryPath("");
@@ -59,21 +59,21 @@ TEST(DirectoryTest, MakeDirectoryPathCreatesMissingParentsOuterFirst)
 
 TEST(DirectoryTest, RelativePathIsMadeBelowTheCurrentDirectory)
 {
-    TempDir dir("unins-mkrel");
-    CurrentDirScope inDir(dir.path());
+    TempFolder dir("unins-mkrel");
+    CurrentFolderScope inDir(dir.path());
     MakeDirectoryPath("one\\two");
     EXPECT_TRUE(IsDirectory(dir / "one\\two"));
 }
 
 TEST(ShortPathTest, ExistingLongNameGetsItsShortFormMissingPathStays)
 {
-    TempDir dir("unins-short");
+    TempFolder dir("unins-short");
     const std::string longName = dir / "a long file name.text";
-    writeBytes(longName, "x");
+    writeFile(longName, "x");
     const std::string shortName = ShortPathOrSame(longName);
     EXPECT_NE(longName, shortName);
     EXPECT_EQ(std::string::npos, shortName.find(' ')) << shortName;
-    EXPECT_EQ("x", readBytes(shortName));
+    EXPECT_EQ("x", readFile(shortName));
 
     const std::string missing = dir / "no such long file name.text";
     EXPECT_EQ(missing, ShortPathOrSame(missing));
@@ -81,9 +81,9 @@ TEST(ShortPathTest, ExistingLongNameGetsItsShortFormMissingPathStays)
 
 TEST(ForceDeleteFileTest, DeletesWhateverTheAttributes)
 {
-    TempDir dir("unins-fdel");
+    TempFolder dir("unins-fdel");
     const std::string path = dir / "locked.txt";
-    writeBytes(path, "x");
+    writeFile(path, "x");
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     EXPECT_FALSE(DeleteFileA(path.c_str())) << "a read-only file should resist a plain delete";
     EXPECT_TRUE(ForceDeleteFile(path));
@@ -95,9 +95,9 @@ TEST(ForceDeleteFileTest, DeletesWhateverTheAttributes)
 
 TEST(ForceDeleteFileTest, FileInUseIsNotDeleted)
 {
-    TempDir dir("unins-fdelopen");
+    TempFolder dir("unins-fdelopen");
     const std::string path = dir / "open.txt";
-    writeBytes(path, "x");
+    writeFile(path, "x");
     HANDLE open = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, open);
     EXPECT_FALSE(ForceDeleteFile(path));
@@ -144,12 +144,12 @@ TEST(UniqueNameTest, DayAndTimeCodesForFixedMoments)
 
 TEST(UniqueNameTest, TakenNamesAreSkippedUntilTheClockMovesOn)
 {
-    TempDir dir("unins-unique");
+    TempFolder dir("unins-unique");
     std::vector<SYSTEMTIME> ticks = {at(2024, 3, 15, 12, 34, 56, 789), at(2024, 3, 15, 12, 34, 56, 789),
                                      at(2024, 3, 15, 12, 34, 56, 799), at(2024, 3, 15, 12, 34, 56, 809)};
     const std::string taken1 = UniqueNameForTime(ticks[0], ".bat");
     const std::string taken2 = UniqueNameForTime(ticks[2], ".bat");
-    writeBytes(dir / taken1, "file");
+    writeFile(dir / taken1, "file");
     CreateDirectoryA((dir / taken2).c_str(), nullptr);
     size_t calls = 0;
     const std::string name = MakeUniqueFileNameWith(dir.path() + "\\", ".bat", [&] { return ticks[calls++]; });
@@ -159,7 +159,7 @@ TEST(UniqueNameTest, TakenNamesAreSkippedUntilTheClockMovesOn)
 
 TEST(UniqueNameTest, RealClockGivesEightCharactersAndAFreeName)
 {
-    TempDir dir("unins-uniqnow");
+    TempFolder dir("unins-uniqnow");
     const std::string name = MakeUniqueFileName(dir.path(), ".tmp");
     ASSERT_EQ(12u, name.size()) << name;
     EXPECT_EQ(".tmp", name.substr(8));
@@ -175,24 +175,24 @@ const char kEntry[] = "NUL=C:\\NEW.TXT";
 TEST(WininitRewriteTest, EntryBecomesTheLastLineOfTheFirstRenameSection)
 {
     for (const WininitCase& c : wininitCases(kEntry)) {
-        TempDir dir("unins-wininit");
+        TempFolder dir("unins-wininit");
         const std::string ini = dir / "wininit.ini";
         if (c.hasOld)
-            writeBytes(ini, c.old);
+            writeFile(ini, c.old);
         ScheduleDeleteInWininit(ini, kEntry);
-        EXPECT_EQ(c.expected, readBytes(ini)) << c.what;
+        EXPECT_EQ(c.expected, readFile(ini)) << c.what;
         EXPECT_FALSE(fileExists(dir / "wininit.bak")) << c.what;
     }
 }
 
 TEST(WininitRewriteTest, TwoFilesInARowStandInCallOrder)
 {
-    TempDir dir("unins-wininit2");
+    TempFolder dir("unins-wininit2");
     const std::string ini = dir / "wininit.ini";
-    writeBytes(ini, "[Rename]\r\nNUL=C:\\A\r\n\r\n[x]\r\n");
+    writeFile(ini, "[Rename]\r\nNUL=C:\\A\r\n\r\n[x]\r\n");
     ScheduleDeleteInWininit(ini, "NUL=C:\\ONE");
     ScheduleDeleteInWininit(ini, "NUL=C:\\TWO");
-    EXPECT_EQ("[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\ONE\r\nNUL=C:\\TWO\r\n\r\n[x]\r\n", readBytes(ini));
+    EXPECT_EQ("[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\ONE\r\nNUL=C:\\TWO\r\n\r\n[x]\r\n", readFile(ini));
 }
 
 TEST(WininitRewriteTest, AFailedStepPutsTheOldFileBackWhole)
@@ -201,9 +201,9 @@ TEST(WininitRewriteTest, AFailedStepPutsTheOldFileBackWhole)
     const TWininitStep steps[] = {TWininitStep::MoveToBackup, TWininitStep::CreateNew, TWininitStep::ReadBackup,
                                   TWininitStep::WriteNew, TWininitStep::CloseNew};
     for (TWininitStep failing : steps) {
-        TempDir dir("unins-wininitfail");
+        TempFolder dir("unins-wininitfail");
         const std::string ini = dir / "wininit.ini";
-        writeBytes(ini, old);
+        writeFile(ini, old);
         bool reached = false;
         auto observer = [&](TWininitStep step) {
             if (step == failing) {
@@ -214,7 +214,7 @@ TEST(WininitRewriteTest, AFailedStepPutsTheOldFileBackWhole)
         };
         EXPECT_THROW(ScheduleDeleteInWininit(ini, kEntry, observer), EInOutError) << static_cast<int>(failing);
         EXPECT_TRUE(reached) << static_cast<int>(failing);
-        EXPECT_EQ(old, readBytes(ini)) << static_cast<int>(failing);
+        EXPECT_EQ(old, readFile(ini)) << static_cast<int>(failing);
         EXPECT_FALSE(fileExists(dir / "wininit.bak")) << static_cast<int>(failing);
     }
 }
@@ -222,7 +222,7 @@ TEST(WininitRewriteTest, AFailedStepPutsTheOldFileBackWhole)
 TEST(WininitRewriteTest, AFailedStepWithoutOldFileLeavesNoPartialFile)
 {
     for (TWininitStep failing : {TWininitStep::CreateNew, TWininitStep::WriteNew, TWininitStep::CloseNew}) {
-        TempDir dir("unins-wininitnew");
+        TempFolder dir("unins-wininitnew");
         const std::string ini = dir / "wininit.ini";
         auto observer = [&](TWininitStep step) {
             if (step == failing)
@@ -235,50 +235,50 @@ TEST(WininitRewriteTest, AFailedStepWithoutOldFileLeavesNoPartialFile)
 
 TEST(WininitRewriteTest, BackupNameThatCannotBeClearedStopsBeforeTouchingTheOldFile)
 {
-    TempDir dir("unins-wininitbak");
+    TempFolder dir("unins-wininitbak");
     const std::string ini = dir / "wininit.ini";
     const std::string old = "[Rename]\r\nNUL=C:\\A\r\n";
-    writeBytes(ini, old);
+    writeFile(ini, old);
     // A folder in the backup's place can be neither deleted nor replaced by the move.
     CreateDirectoryA((dir / "wininit.bak").c_str(), nullptr);
-    writeBytes(dir / "wininit.bak\\inside.txt", "x");
+    writeFile(dir / "wininit.bak\\inside.txt", "x");
     try {
         ScheduleDeleteInWininit(ini, kEntry);
         ADD_FAILURE() << "no EInOutError";
     } catch (const EInOutError& error) {
         EXPECT_NE(0u, error.code());
     }
-    EXPECT_EQ(old, readBytes(ini));
+    EXPECT_EQ(old, readFile(ini));
     EXPECT_TRUE(fileExists(dir / "wininit.bak\\inside.txt"));
 }
 
 TEST(WininitRewriteTest, AnOlderBackupIsNeverTakenForTheOldFile)
 {
-    TempDir dir("unins-wininitstale");
+    TempFolder dir("unins-wininitstale");
     const std::string ini = dir / "wininit.ini";
-    writeBytes(dir / "wininit.bak", "[Rename]\r\nNUL=C:\\STALE\r\n");
+    writeFile(dir / "wininit.bak", "[Rename]\r\nNUL=C:\\STALE\r\n");
     ScheduleDeleteInWininit(ini, kEntry);
-    EXPECT_EQ("[Rename]\r\nNUL=C:\\NEW.TXT\r\n", readBytes(ini));
+    EXPECT_EQ("[Rename]\r\nNUL=C:\\NEW.TXT\r\n", readFile(ini));
     EXPECT_FALSE(fileExists(dir / "wininit.bak"));
 
     // The same when the stale backup cannot even be removed.
-    TempDir dir2("unins-wininitstale");
+    TempFolder dir2("unins-wininitstale");
     const std::string ini2 = dir2 / "wininit.ini";
     CreateDirectoryA((dir2 / "wininit.bak").c_str(), nullptr);
-    writeBytes(dir2 / "wininit.bak\\x", "[Rename]\r\nNUL=C:\\STALE\r\n");
+    writeFile(dir2 / "wininit.bak\\x", "[Rename]\r\nNUL=C:\\STALE\r\n");
     ScheduleDeleteInWininit(ini2, kEntry);
-    EXPECT_EQ("[Rename]\r\nNUL=C:\\NEW.TXT\r\n", readBytes(ini2));
+    EXPECT_EQ("[Rename]\r\nNUL=C:\\NEW.TXT\r\n", readFile(ini2));
 }
 
 TEST(WininitRewriteTest, EntryNamesTheShortPath)
 {
-    TempDir dir("unins-wininitentry");
+    TempFolder dir("unins-wininitentry");
     const std::string file = dir / "a long file name.text";
-    writeBytes(file, "x");
+    writeFile(file, "x");
     const std::string entry = WininitDeleteEntry(file);
     ASSERT_EQ("NUL=", entry.substr(0, 4));
     EXPECT_EQ(std::string::npos, entry.find(' ')) << entry;
-    EXPECT_EQ("x", readBytes(entry.substr(4)));
+    EXPECT_EQ("x", readFile(entry.substr(4)));
 }
 
 // ---- deletion at restart on the NT family: the rename the system records ----
@@ -340,10 +340,10 @@ TEST(DeleteFileOnRebootTest, NtRecordsThePendingDeletionOfTheFullPath)
     ASSERT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_NT), info.dwPlatformId);
 
     PendingRenamesRestorer restorer;
-    TempDir dir("unins-reboot");
-    writeBytes(dir / "victim.txt", "x");
+    TempFolder dir("unins-reboot");
+    writeFile(dir / "victim.txt", "x");
     {
-        CurrentDirScope inDir(dir.path());
+        CurrentFolderScope inDir(dir.path());
         DeleteFileOnReboot("victim.txt");  // relative: made full against the current directory
     }
     bool present = false;
@@ -358,7 +358,7 @@ TEST(DeleteFileOnRebootTest, NtRecordsThePendingDeletionOfTheFullPath)
 TEST(DeleteFileOnRebootTest, MissingFileOrDirectoryRecordsNothing)
 {
     PendingRenamesRestorer restorer;
-    TempDir dir("unins-rebootnone");
+    TempFolder dir("unins-rebootnone");
     CreateDirectoryA((dir / "folder").c_str(), nullptr);
     DeleteFileOnReboot(dir / "missing.txt");
     DeleteFileOnReboot(dir / "folder");

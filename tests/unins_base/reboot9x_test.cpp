@@ -6,16 +6,16 @@
 
 #include <windows.h>
 
-#include "baseTestUtil.h"
 #include "cvFileUtils.h"
 #include "cvUtils.h"
+#include "e2eDriver.h"
 #include "wininitCases.h"
 
-using unins_test::TempDir;
-using unins_test::fileExists;
-using unins_test::readBytes;
-using unins_test::removeTree;
-using unins_test::writeBytes;
+using e2e::TempFolder;
+using e2e::fileExists;
+using e2e::readFile;
+using e2e::removeTree;
+using e2e::writeFile;
 
 namespace {
 
@@ -25,13 +25,13 @@ std::string backupPath() { return AddTrailingBackslash(WindowsFolder()) + "winin
 // Keeps the Windows folder's "wininit.ini" as it was, and removes what a test leaves.
 class Wininit9xTest : public ::testing::Test {
 protected:
-    Wininit9xTest() : hadFile_(fileExists(wininitPath())), saved_(hadFile_ ? readBytes(wininitPath()) : "") {}
+    Wininit9xTest() : hadFile_(fileExists(wininitPath())), saved_(hadFile_ ? readFile(wininitPath()) : "") {}
     ~Wininit9xTest() override
     {
         removeTree(backupPath());
         ForceDeleteFile(backupPath());
         if (hadFile_)
-            writeBytes(wininitPath(), saved_);
+            writeFile(wininitPath(), saved_);
         else
             ForceDeleteFile(wininitPath());
     }
@@ -57,17 +57,17 @@ TEST_F(Wininit9xTest, SystemReportsWindows98)
 
 TEST_F(Wininit9xTest, NewEntryStandsWhereEachLayoutWantsIt)
 {
-    TempDir dir("unins-9x");
+    TempFolder dir("unins-9x");
     const std::string file = dir / "file in use.dll";
-    writeBytes(file, "x");
+    writeFile(file, "x");
     const std::string entry = "NUL=" + ShortPathOrSame(file);
     EXPECT_EQ(std::string::npos, entry.find(' ')) << "the entry names the short path: " << entry;
     for (const WininitCase& c : wininitCases(entry)) {
         ForceDeleteFile(wininitPath());
         if (c.hasOld)
-            writeBytes(wininitPath(), c.old);
+            writeFile(wininitPath(), c.old);
         DeleteFileOnReboot(file);
-        EXPECT_EQ(c.expected, readBytes(wininitPath())) << c.what;
+        EXPECT_EQ(c.expected, readFile(wininitPath())) << c.what;
         EXPECT_FALSE(fileExists(backupPath())) << c.what;
     }
     EXPECT_TRUE(fileExists(file));
@@ -75,49 +75,49 @@ TEST_F(Wininit9xTest, NewEntryStandsWhereEachLayoutWantsIt)
 
 TEST_F(Wininit9xTest, TwoFilesInARowStandInCallOrder)
 {
-    TempDir dir("unins-9x2");
-    writeBytes(dir / "one.dll", "1");
-    writeBytes(dir / "two.dll", "2");
-    writeBytes(wininitPath(), "[Rename]\r\nNUL=C:\\OLD.DLL\r\n\r\n[Other]\r\n");
+    TempFolder dir("unins-9x2");
+    writeFile(dir / "one.dll", "1");
+    writeFile(dir / "two.dll", "2");
+    writeFile(wininitPath(), "[Rename]\r\nNUL=C:\\OLD.DLL\r\n\r\n[Other]\r\n");
     DeleteFileOnReboot(dir / "one.dll");
     DeleteFileOnReboot(dir / "two.dll");
     EXPECT_EQ("[Rename]\r\nNUL=C:\\OLD.DLL\r\nNUL=" + ShortPathOrSame(dir / "one.dll") + "\r\nNUL=" +
                   ShortPathOrSame(dir / "two.dll") + "\r\n\r\n[Other]\r\n",
-              readBytes(wininitPath()));
+              readFile(wininitPath()));
 }
 
 TEST_F(Wininit9xTest, MissingFileOrDirectoryChangesNothing)
 {
-    TempDir dir("unins-9xnone");
+    TempFolder dir("unins-9xnone");
     CreateDirectoryA((dir / "folder").c_str(), nullptr);
     DeleteFileOnReboot(dir / "missing.dll");
     DeleteFileOnReboot(dir / "folder");
     EXPECT_FALSE(fileExists(wininitPath()));
 
     const std::string old = "[Rename]\r\n  NUL=C:\\A  \r\n";
-    writeBytes(wininitPath(), old);
+    writeFile(wininitPath(), old);
     DeleteFileOnReboot(dir / "missing.dll");
-    EXPECT_EQ(old, readBytes(wininitPath()));
+    EXPECT_EQ(old, readFile(wininitPath()));
 }
 
 TEST_F(Wininit9xTest, FailedRewriteRaisesAndLeavesTheOldFileWhole)
 {
-    TempDir dir("unins-9xfail");
-    writeBytes(dir / "victim.dll", "x");
+    TempFolder dir("unins-9xfail");
+    writeFile(dir / "victim.dll", "x");
     const std::string old = "[Boot]\r\n   shell=Explorer.exe   \r\n[Rename]\r\nNUL=C:\\A\r\n";
-    writeBytes(wininitPath(), old);
+    writeFile(wininitPath(), old);
     // A folder with content in the backup's place: the old file cannot be moved there.
     CreateDirectoryA(backupPath().c_str(), nullptr);
-    writeBytes(backupPath() + "\\keep.txt", "k");
+    writeFile(backupPath() + "\\keep.txt", "k");
     EXPECT_THROW(DeleteFileOnReboot(dir / "victim.dll"), EInOutError);
-    EXPECT_EQ(old, readBytes(wininitPath()));
-    EXPECT_EQ("k", readBytes(backupPath() + "\\keep.txt"));
+    EXPECT_EQ(old, readFile(wininitPath()));
+    EXPECT_EQ("k", readFile(backupPath() + "\\keep.txt"));
 }
 
 TEST_F(Wininit9xTest, NothingGoesToTheNtPendingRenames)
 {
-    TempDir dir("unins-9xnt");
-    writeBytes(dir / "victim.dll", "x");
+    TempFolder dir("unins-9xnt");
+    writeFile(dir / "victim.dll", "x");
     DeleteFileOnReboot(dir / "victim.dll");
     HKEY key;
     ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExA(HKEY_LOCAL_MACHINE, "System\\CurrentControlSet\\Control\\Session Manager", 0,

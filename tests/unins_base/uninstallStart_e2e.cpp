@@ -5,7 +5,6 @@
 
 #include <windows.h>
 
-#include "baseTestUtil.h"
 #include "e2eDriver.h"
 
 using namespace e2e;
@@ -23,8 +22,8 @@ TEST(UninstallStartTest, MissingLogIsNamedAsTheCommandLineGivesIt)
         {"/rollback", "/rollback"},  // the switch alone is taken for the log's name
         {"\"no such folder\\my log.ini\" -ROLLBACK", "no such folder\\my log.ini"},
     };
-    unins_test::TempDir programFolder("unins-start");
-    unins_test::TempDir otherFolder("unins-startcwd");
+    e2e::TempFolder programFolder("unins-start");
+    e2e::TempFolder otherFolder("unins-startcwd");
     const std::string folder = programFolder.path();
     const std::string program = programFolder / "Uninstall.exe";
     copyFile(programFromEnvironment("UNINSTALL_EXE"), program);

@@ -18,7 +18,7 @@ class IniCache : public ::testing::Test {
 protected:
     void SetUp() override { FlushAllIni(); }
     void TearDown() override { FlushAllIni(); }
-    TTempFolder folder;
+    e2e::TempFolder folder{"vlmini"};
 };
 
 std::string upper(std::string text)
@@ -78,10 +78,10 @@ bool runInThread(const std::function<void()>& work, DWORD limitMs)
 
 TEST_F(IniCache, ReadsParseOnceForAnyLetterCase)
 {
-    const std::string path = folder.File("Mixed.ini");
-    WriteBytes(path, "[S]\r\nk=1\r\n");
+    const std::string path = folder / "Mixed.ini";
+    e2e::writeFile(path, "[S]\r\nk=1\r\n");
     EXPECT_EQ(ReadIniText(path, "S", "k", "d"), "1");
-    WriteBytes(path, "[S]\r\nk=2\r\n");   // the read-only object let go of the file
+    e2e::writeFile(path, "[S]\r\nk=2\r\n");   // the read-only object let go of the file
     EXPECT_EQ(ReadIniText(path, "s", "K", "d"), "1");
     EXPECT_EQ(ReadIniText(upper(path), "S", "k", "d"), "1");
     EXPECT_EQ(ReadIniText(lower(path), "S", "k", "d"), "1");
@@ -91,10 +91,10 @@ TEST_F(IniCache, ReadsParseOnceForAnyLetterCase)
 
 TEST_F(IniCache, WriteReplacesTheReadOnlyObject)
 {
-    const std::string path = folder.File("w.ini");
-    WriteBytes(path, "[S]\r\nk=1\r\n");
+    const std::string path = folder / "w.ini";
+    e2e::writeFile(path, "[S]\r\nk=1\r\n");
     EXPECT_EQ(ReadIniText(path, "S", "k", ""), "1");
-    WriteBytes(path, "[S]\r\nk=2\r\n; keep me\r\n");
+    e2e::writeFile(path, "[S]\r\nk=2\r\n; keep me\r\n");
     EXPECT_TRUE(WriteIniText(path, "S", "n", "4"));
     EXPECT_EQ(ReadIniText(path, "S", "k", ""), "2");   // parsed again, writable
     EXPECT_EQ(ReadIniText(path, "S", "n", ""), "4");   // before it reaches the disk
@@ -107,13 +107,13 @@ TEST_F(IniCache, WriteReplacesTheReadOnlyObject)
 
 TEST_F(IniCache, MissingFileIsCreatedAtTheFlush)
 {
-    const std::string path = folder.File("new\\made.ini");
+    const std::string path = folder / "new\\made.ini";
     EXPECT_EQ(ReadIniText(path, "S", "k", "default"), "default");
     TTextList lines;
     ReadIniSectionLines(path, "S", lines);
     EXPECT_TRUE(lines.empty());
     EXPECT_TRUE(WriteIniText(path, "S", "k", "v"));
-    EXPECT_FALSE(FileThere(path));
+    EXPECT_FALSE(e2e::fileExists(path));
     EXPECT_EQ(ReadIniText(path, "S", "k", ""), "v");
     FlushAllIni();
     EXPECT_EQ(ReadBytes(path), "[S]\r\nk=v\r\n\r\n");
@@ -121,7 +121,7 @@ TEST_F(IniCache, MissingFileIsCreatedAtTheFlush)
 
 TEST_F(IniCache, RestoreKeepsTheRestOfTheFile)
 {
-    const std::string path = folder.File("app.ini");
+    const std::string path = folder / "app.ini";
     const std::string text = "; settings\r\n"
                              "[Main]\r\n"
                              "Title = \"My App\"\r\n"
@@ -132,7 +132,7 @@ TEST_F(IniCache, RestoreKeepsTheRestOfTheFile)
                              "[Empty]\r\n"
                              "[main]\r\n"
                              "Size=20\r\n";
-    WriteBytes(path, text);
+    e2e::writeFile(path, text);
     TTextList keys;
     ReadIniKeys(path, "MAIN", keys);
     EXPECT_EQ(keys, (TTextList{"Title", "Size", "Old"}));
@@ -158,15 +158,15 @@ TEST_F(IniCache, RestoreKeepsTheRestOfTheFile)
 
 TEST_F(IniCache, DropCachedIniWritesBackAndForgets)
 {
-    const std::string path = folder.File("drop.ini");
-    WriteBytes(path, "[S]\r\nk=1\r\n");
+    const std::string path = folder / "drop.ini";
+    e2e::writeFile(path, "[S]\r\nk=1\r\n");
     EXPECT_TRUE(WriteIniText(path, "S", "k", "2"));
     DropCachedIni(upper(path));
     EXPECT_EQ(ReadBytes(path), "[S]\r\nk=2\r\n");
     EXPECT_TRUE(writableByOthers(path));
-    WriteBytes(path, "[S]\r\nk=3\r\n");
+    e2e::writeFile(path, "[S]\r\nk=3\r\n");
     EXPECT_EQ(ReadIniText(path, "S", "k", ""), "3");
-    DropCachedIni(folder.File("never-cached.ini"));
+    DropCachedIni(folder / "never-cached.ini");
 }
 
 // The program ends without FlushAllIni: the cache's end writes the file back.
@@ -176,8 +176,8 @@ TEST_F(IniCache, ProgramEndWritesBack)
     DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
     std::string writer(self, n);
     writer = writer.substr(0, writer.find_last_of('\\') + 1) + "unins_ini_exit_writer.exe";
-    const std::string path = folder.File("exit.ini");
-    WriteBytes(path, "; kept\r\n[S]\r\nk=1\r\n");
+    const std::string path = folder / "exit.ini";
+    e2e::writeFile(path, "; kept\r\n[S]\r\nk=1\r\n");
     std::string command = "\"" + writer + "\" \"" + path + "\" S k 2";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -195,8 +195,8 @@ TEST_F(IniCache, ProgramEndWritesBack)
 
 TEST_F(IniCache, EmptyKeyWritesNothing)
 {
-    const std::string path = folder.File("keep.ini");
-    WriteBytes(path, "[S]\r\nk=1\r\n");
+    const std::string path = folder / "keep.ini";
+    e2e::writeFile(path, "[S]\r\nk=1\r\n");
     EXPECT_FALSE(WriteIniText(path, "S", "", "x"));
     EXPECT_FALSE(WriteIniText(path, "", "", ""));
     EXPECT_TRUE(writableByOthers(path));   // not even opened for writing
@@ -209,7 +209,7 @@ TEST_F(IniCache, BareNameAndFullPathAreTwoEntries)
 {
     const std::string bare = "vlmcache" + std::to_string(GetCurrentProcessId()) + ".ini";
     const std::string full = AddTrailingBackslash(WindowsFolder()) + bare;
-    WriteBytes(full, "[S]\r\nk=disk\r\n");
+    e2e::writeFile(full, "[S]\r\nk=disk\r\n");
     EXPECT_EQ(ReadIniText(full, "S", "k", ""), "disk");
     EXPECT_TRUE(WriteIniText(bare, "S", "k", "bare"));   // holds the file from here on
     try {
@@ -231,9 +231,9 @@ TEST_F(IniCache, BareNameAndFullPathAreTwoEntries)
 
 TEST_F(IniCache, TwoThreadsHammeringReadsAndWrites)
 {
-    const std::string shared = folder.File("shared.ini");
-    const std::string other = folder.File("other.ini");
-    WriteBytes(shared, "; shared\r\n[W]\r\nk0=start\r\n");
+    const std::string shared = folder / "shared.ini";
+    const std::string other = folder / "other.ini";
+    e2e::writeFile(shared, "; shared\r\n[W]\r\nk0=start\r\n");
     const int keys = 40;
     const DWORD runMs = 3000;
     const DWORD start = GetTickCount();

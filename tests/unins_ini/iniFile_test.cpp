@@ -43,9 +43,9 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 TEST(IniFileWriteBack, OnlyTheChangedLineDiffers)
 {
-    TTempFolder folder;
-    const std::string path = folder.File("setup.ini");
-    WriteBytes(path, kHandWritten);
+    e2e::TempFolder folder{"vlmini"};
+    const std::string path = folder / "setup.ini";
+    e2e::writeFile(path, kHandWritten);
     {
         TcvIniFile ini(path, false);
         EXPECT_EQ(ini.GetValue("Main", "Quote", ""), "it''s");
@@ -83,9 +83,9 @@ TEST(IniFileWriteBack, OnlyTheChangedLineDiffers)
 
 TEST(IniFileWriteBack, ShorterTextCutsTheFile)
 {
-    TTempFolder folder;
-    const std::string path = folder.File("cut.ini");
-    WriteBytes(path, "[A]\r\nlong=aaaaaaaaaaaaaaaaaaaaaaaa\r\n[B]\r\nb=1\r\n");
+    e2e::TempFolder folder{"vlmini"};
+    const std::string path = folder / "cut.ini";
+    e2e::writeFile(path, "[A]\r\nlong=aaaaaaaaaaaaaaaaaaaaaaaa\r\n[B]\r\nb=1\r\n");
     {
         TcvIniFile ini(path, false);
         ini.DropSection("A");
@@ -95,22 +95,22 @@ TEST(IniFileWriteBack, ShorterTextCutsTheFile)
 
 TEST(IniFileWriteBack, MissingFolderIsCreated)
 {
-    TTempFolder folder;
-    const std::string path = folder.File("New\\Dir\\a.ini");
+    e2e::TempFolder folder{"vlmini"};
+    const std::string path = folder / "New\\Dir\\a.ini";
     {
         TcvIniFile ini(path, false);
         EXPECT_EQ(ini.Handle, nullptr);
         ini.SetValue("S", "k", "v");
-        EXPECT_FALSE(IsDirectory(folder.File("New")));
+        EXPECT_FALSE(IsDirectory(folder / "New"));
     }
     EXPECT_EQ(ReadBytes(path), "[S]\r\nk=v\r\n\r\n");
 }
 
 TEST(IniFileWriteBack, ReadOnlyObjectWritesNothing)
 {
-    TTempFolder folder;
-    const std::string path = folder.File("log.ini");
-    WriteBytes(path, kHandWritten);
+    e2e::TempFolder folder{"vlmini"};
+    const std::string path = folder / "log.ini";
+    e2e::writeFile(path, kHandWritten);
     {
         TcvIniFile ini(path, true);
         EXPECT_EQ(ini.Handle, nullptr);                 // let go right after loading
@@ -124,20 +124,20 @@ TEST(IniFileWriteBack, ReadOnlyObjectWritesNothing)
     }
     EXPECT_EQ(ReadBytes(path), kHandWritten);
 
-    const std::string missing = folder.File("sub\\none.ini");
+    const std::string missing = folder / "sub\\none.ini";
     {
         TcvIniFile ini(missing, true);
         ini.SetValue("S", "k", "v");
     }
-    EXPECT_FALSE(FileThere(missing));
+    EXPECT_FALSE(e2e::fileExists(missing));
 }
 
 TEST(IniFileWriteBack, LfOnlyFileIsNeverDamaged)
 {
-    TTempFolder folder;
-    const std::string path = folder.File("unix.ini");
+    e2e::TempFolder folder{"vlmini"};
+    const std::string path = folder / "unix.ini";
     const std::string lfOnly = "; from elsewhere\n[S]\na=1\nb=2\n";
-    WriteBytes(path, lfOnly);
+    e2e::writeFile(path, lfOnly);
     {
         TcvIniFile ini(path, false);   // reads as one line: empty
         EXPECT_EQ(ini.Sections.Count(), 0);
@@ -171,9 +171,9 @@ TEST(IniFileOpening, WindowsFolderForBareNames)
 
 TEST(IniFileOpening, CannotOpenFile)
 {
-    TTempFolder folder;
-    const std::string path = folder.File("held.ini");
-    WriteBytes(path, "[S]\r\nk=1\r\n");
+    e2e::TempFolder folder{"vlmini"};
+    const std::string path = folder / "held.ini";
+    e2e::writeFile(path, "[S]\r\nk=1\r\n");
     TcvIniFile holder(path, false);
     try {
         TcvIniFile second(path, false);
@@ -185,8 +185,8 @@ TEST(IniFileOpening, CannotOpenFile)
     TcvIniFile reader(path, true);
     EXPECT_EQ(reader.GetValue("S", "k", ""), "1");
 
-    const std::string locked = folder.File("locked.ini");
-    WriteBytes(locked, "[S]\r\nk=1\r\n");
+    const std::string locked = folder / "locked.ini";
+    e2e::writeFile(locked, "[S]\r\nk=1\r\n");
     HANDLE exclusive = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
     EXPECT_THROW(TcvIniFile(locked, true), EInOutError);
@@ -196,11 +196,11 @@ TEST(IniFileOpening, CannotOpenFile)
 
 TEST(IniFileOpening, OpenWritesBackTheFileBefore)
 {
-    TTempFolder folder;
-    const std::string a = folder.File("a.ini");
-    const std::string b = folder.File("b.ini");
-    WriteBytes(a, "[S]\r\nk=1\r\n");
-    WriteBytes(b, "[T]\r\nx=2\r\n");
+    e2e::TempFolder folder{"vlmini"};
+    const std::string a = folder / "a.ini";
+    const std::string b = folder / "b.ini";
+    e2e::writeFile(a, "[S]\r\nk=1\r\n");
+    e2e::writeFile(b, "[T]\r\nx=2\r\n");
     TcvIniFile ini(a, false);
     ini.SetValue("S", "k", "5");
     ini.Open(b);
@@ -263,15 +263,15 @@ std::vector<std::string> readAllLines(const std::string& path, std::vector<int32
 
 TEST(IniHandleLines, ReadTextLineSplitsAtCr)
 {
-    TTempFolder folder;
-    const std::string path = folder.File("lines.txt");
+    e2e::TempFolder folder{"vlmini"};
+    const std::string path = folder / "lines.txt";
     const std::string longLine(250, 'L');
-    WriteBytes(path, "a\r\nb\rc\n\nd\r" + longLine + "\r\n\x1a");
+    e2e::writeFile(path, "a\r\nb\rc\n\nd\r" + longLine + "\r\n\x1a");
     std::vector<int32_t> positions;
     EXPECT_EQ(readAllLines(path, &positions), (std::vector<std::string>{"a", "b", "cd", longLine, "\x1a"}));
     EXPECT_EQ(positions, (std::vector<int32_t>{2, 5, 10, 261, 263}));
 
-    WriteBytes(path, "x\r");   // a CR as the last byte adds no empty line
+    e2e::writeFile(path, "x\r");   // a CR as the last byte adds no empty line
     EXPECT_EQ(readAllLines(path), (std::vector<std::string>{"x"}));
 }
 
@@ -279,8 +279,8 @@ TEST(IniHandleLines, ReadTextLineAgreesWithTheBlockSplit)
 {
     // The loader reads in blocks; its lines must be those of ReadTextLine (empty lines
     // aside, which the reader skips either way).
-    TTempFolder folder;
-    const std::string path = folder.File("random.txt");
+    e2e::TempFolder folder{"vlmini"};
+    const std::string path = folder / "random.txt";
     std::mt19937 random(7);
     const char alphabet[] = "ab=\r\n\r\n\x1a ;[]";
     for (int round = 0; round < 60; ++round) {
@@ -288,7 +288,7 @@ TEST(IniHandleLines, ReadTextLineAgreesWithTheBlockSplit)
         int length = static_cast<int>(random() % 400);
         for (int i = 0; i < length; ++i)
             text += alphabet[random() % (sizeof alphabet - 1)];
-        WriteBytes(path, text);
+        e2e::writeFile(path, text);
         std::vector<std::string> expected;
         for (const TIniRawLine& raw : SplitIniRawLines(text))
             if (!IniRawLineText(raw).empty())
@@ -303,8 +303,8 @@ TEST(IniHandleLines, ReadTextLineAgreesWithTheBlockSplit)
 
 TEST(IniHandleLines, FailedReadAndWriteTextLine)
 {
-    TTempFolder folder;
-    const std::string path = folder.File("out.txt");
+    e2e::TempFolder folder{"vlmini"};
+    const std::string path = folder / "out.txt";
     HANDLE h = OpenFileHandle(path, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(FileHandleIsOpen(h));
     WriteTextLine(h, "first");
@@ -315,7 +315,7 @@ TEST(IniHandleLines, FailedReadAndWriteTextLine)
     CloseFileHandle(h);
     EXPECT_EQ(ReadBytes(path), "first\r\n\r\nlast\r\n");
 
-    HANDLE none = OpenFileHandle(folder.File("missing\\x.txt"), GENERIC_READ, 0, OPEN_EXISTING, 0);
+    HANDLE none = OpenFileHandle(folder / "missing\\x.txt", GENERIC_READ, 0, OPEN_EXISTING, 0);
     EXPECT_FALSE(FileHandleIsOpen(none));
     EXPECT_FALSE(FileHandleIsOpen(nullptr));
 }

@@ -204,7 +204,7 @@ protected:
     // Not below the temp folder: under Wine the browser's selection by path now and then
     // stops short of a folder there (the tree is opened down to the level above it and
     // nothing is selected), while it holds steadily for a folder of its own on C:.
-    systest::TTempFolder folder_{"vlm browse", "C:\\"};
+    systest::TTempFolderIn folder_{"C:\\", "vlm browse"};
     std::string data_;
 };
 
@@ -318,7 +318,7 @@ TEST_F(BrowseTest, CreateMakesTheFolderAndReopensOnIt)
     EXPECT_EQ(result.selections, (std::vector<std::string>{data_, data_ + "\\New"}));
     if (!treeShowsNew)
         std::printf("note: the tree of the second browser did not show the new folder selected\n");
-    EXPECT_TRUE(systest::FolderExists(data_ + "\\New"));
+    EXPECT_TRUE(e2e::folderExists(data_ + "\\New"));
     // The second browser was cancelled: false, with the new folder in the path.
     EXPECT_FALSE(result.chosen);
     EXPECT_EQ(result.path, data_ + "\\New");
@@ -340,7 +340,7 @@ TEST_F(BrowseTest, CancelledNameCreatesNothing)
     ASSERT_EQ(result.failure, "");
     EXPECT_TRUE(result.chosen);
     EXPECT_EQ(result.path, data_);
-    EXPECT_FALSE(systest::FolderExists(data_ + "\\Unwanted"));
+    EXPECT_FALSE(e2e::folderExists(data_ + "\\Unwanted"));
     EXPECT_EQ(result.selections, (std::vector<std::string>{data_}));
 }
 

@@ -71,7 +71,7 @@ TEST_F(ComUnregisterTest, EntryPointResultsDecideTheRoute)
     for (const auto& c : cases) {
         SetEnvironmentVariableA("VLM_UNREGISTERED", nullptr);
         std::string path = systest::HelperPath(c.file);
-        ASSERT_TRUE(systest::FileExists(path)) << path;
+        ASSERT_TRUE(e2e::fileExists(path)) << path;
         EXPECT_EQ(UnregisterViaEntry(path), c.expected) << c.file;
         EXPECT_FALSE(UnregisteredBy().empty()) << c.file << ": entry point not called";
         // The library is freed again.
@@ -99,17 +99,17 @@ TEST_F(ComUnregisterTest, FailingServerFallsBackToItsTypeLibrary)
 TEST_F(ComUnregisterTest, TypeLibraryFileIsUnregistered)
 {
     // Relative to the current folder, as a bare log entry may name it.
-    systest::TTempFolder folder("vlm-tlb");
+    e2e::TempFolder folder("vlm-tlb");
     std::string path = folder / "test library.tlb";
     ASSERT_TRUE(CopyFileA(systest::HelperPath("testTypeLib.tlb").c_str(), path.c_str(), FALSE));
     ASSERT_TRUE(RegisterTypeLibOf(path));
     ASSERT_TRUE(ClassesKeyExists(kTypeLibVersionKey));
 
-    char previous[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, previous);
-    SetCurrentDirectoryA(folder.path().c_str());
-    bool unregistered = UnregisterComFile("test library.tlb");
-    SetCurrentDirectoryA(previous);
+    bool unregistered = false;
+    {
+        e2e::CurrentFolderScope inFolder(folder.path());
+        unregistered = UnregisterComFile("test library.tlb");
+    }
 
     EXPECT_TRUE(unregistered);
     EXPECT_FALSE(ClassesKeyExists(kTypeLibVersionKey));
@@ -119,7 +119,7 @@ TEST_F(ComUnregisterTest, TypeLibraryFileIsUnregistered)
 
 TEST_F(ComUnregisterTest, ExecutableServerGetsTheSwitch)
 {
-    systest::TTempFolder folder("vlm com server");
+    e2e::TempFolder folder("vlm com server");
     std::string serverFolder = folder / "Server Files";
     ASSERT_TRUE(CreateDirectoryA(serverFolder.c_str(), nullptr));
     std::string server = serverFolder + "\\My Server.EXE";
@@ -128,15 +128,15 @@ TEST_F(ComUnregisterTest, ExecutableServerGetsTheSwitch)
 
     EXPECT_FALSE(UnregisterViaEntry(server));
     EXPECT_TRUE(UnregisterComFile(server));
-    ASSERT_TRUE(systest::WaitFor([&] { return systest::FileExists(record); })) << "the server did not run";
-    EXPECT_EQ(systest::ReadFileBytes(record), "\"" + server + "\" /UNREGSERVER");
+    ASSERT_TRUE(systest::WaitFor([&] { return e2e::fileExists(record); })) << "the server did not run";
+    EXPECT_EQ(e2e::readFileOr(record, ""), "\"" + server + "\" /UNREGSERVER");
     // The server ends by itself; wait for it so that the folder can go.
     systest::WaitFor([&] { return DeleteFileA(server.c_str()) != FALSE; });
 }
 
 TEST_F(ComUnregisterTest, MissingFilesFailEveryRoute)
 {
-    systest::TTempFolder folder("vlm-com-missing");
+    e2e::TempFolder folder("vlm-com-missing");
     for (const char* name : {"missing.dll", "missing.exe", "missing.tlb"}) {
         std::string path = folder / name;
         EXPECT_FALSE(UnregisterComFile(path)) << name;

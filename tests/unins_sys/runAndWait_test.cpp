@@ -42,7 +42,7 @@ protected:
     // The stand-in's record of its last run, removed so that the next run writes anew.
     TRecord TakeRecord()
     {
-        std::string text = systest::ReadFileBytes(record_);
+        std::string text = e2e::readFileOr(record_, "");
         DeleteFileA(record_.c_str());
         std::string::size_type newline = text.find('\n');
         if (newline == std::string::npos)
@@ -50,7 +50,7 @@ protected:
         return {text.substr(0, newline), text.substr(newline + 1)};
     }
 
-    systest::TTempFolder folder_{"vlm run"};
+    e2e::TempFolder folder_{"vlm run"};
     std::string program_;
     std::string record_;
 };
@@ -142,7 +142,7 @@ TEST_F(RunAndWaitTest, MissingFileStartsNothing)
     TBoxCloser closer;
     for (const char* name : {"missing.exe", "missing.txt"})
         EXPECT_EQ(RunAndWait(nullptr, folder_ / name, "", "", SW_HIDE), -1) << name;
-    EXPECT_FALSE(systest::FileExists(record_));
+    EXPECT_FALSE(e2e::fileExists(record_));
     if (closer.closed())
         std::printf("note: the shell showed %d error box(es) for the missing files\n", closer.closed());
 }
@@ -162,7 +162,7 @@ TEST_F(RunAndWaitTest, DocumentIsHandedToTheShell)
     RegCloseKey(key);
 
     std::string document = folder_ / "a document.vlmtestdoc";
-    systest::WriteFileBytes(document, "text");
+    e2e::writeFile(document, "text");
     SetEnvironmentVariableA("VLM_STANDIN_EXIT", "5");
     int result = RunAndWait(nullptr, document, "", "", SW_HIDE);
     TRecord record = TakeRecord();
@@ -179,8 +179,13 @@ struct TTimerWindow {
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == WM_TIMER) {
-            if (++ticks == 3)
-                systest::WriteFileBytes(releaseFile, "go");
+            if (++ticks == 3) {
+                try {
+                    e2e::writeFile(releaseFile, "go");
+                } catch (const std::exception&) {
+                    // No exception leaves the window procedure; the wait for the program then fails.
+                }
+            }
             return 0;
         }
         return DefWindowProcA(window, message, wParam, lParam);

@@ -58,7 +58,7 @@ TEST(SelfDeleteBatch, PercentSignsAreReadLiterally)
 
 TEST(SelfDeleteBatch, WritesLinesInTheOemCodePage)
 {
-    systest::TTempFolder folder("vlm-oem");
+    e2e::TempFolder folder("vlm-oem");
     std::string path = folder / "lines.txt";
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -67,7 +67,7 @@ TEST(SelfDeleteBatch, WritesLinesInTheOemCodePage)
     CloseHandle(file);
     std::string oem(1, '\xE9');
     CharToOemBuffA(oem.c_str(), &oem[0], 1);
-    EXPECT_EQ(systest::ReadFileBytes(path), "a" + oem + "\r\n\r\n");
+    EXPECT_EQ(e2e::readFileOr(path, ""), "a" + oem + "\r\n\r\n");
     // A file open for reading only cannot be written: the input/output error.
     file = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -150,7 +150,7 @@ TSelfDeleteRun RunSelfDelete(const std::string& program, const std::string& batc
     // lines are written: wait for all of them.
     systest::WaitFor([&] {
         run.batchName = BatchFileIn(batchFolder);
-        run.bytes = run.batchName.empty() ? std::string() : systest::ReadFileBytes(batchFolder + "\\" + run.batchName);
+        run.bytes = run.batchName.empty() ? std::string() : e2e::readFileOr(batchFolder + "\\" + run.batchName, "");
         size_t lineEnds = 0;
         for (size_t at = run.bytes.find("\r\n"); at != std::string::npos; at = run.bytes.find("\r\n", at + 2))
             ++lineEnds;
@@ -172,14 +172,14 @@ TEST_P(SelfDeleteEndToEnd, DeletesProgramBatchAndEmptyFolder)
 {
     const bool otherFiles = GetParam();
     ASSERT_TRUE(CodePagesAsExpected()) << "code pages " << GetACP() << "/" << GetOEMCP();
-    systest::TTempFolder parent("vlm-selfdelete");
+    e2e::TempFolder parent("vlm-selfdelete");
     const std::string folder = parent / "tool \xE9 %PATH% 50%";
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     const std::string program = folder + "\\Uninstall.exe";
     ASSERT_TRUE(CopyFileA(systest::HelperPath("unins_selfdelete_standin.exe").c_str(), program.c_str(), FALSE));
     const std::string kept = folder + "\\kept.txt";
     if (otherFiles)
-        systest::WriteFileBytes(kept, "stays");
+        e2e::writeFile(kept, "stays");
 
     TSelfDeleteRun run = RunSelfDelete(program, parent.path(), 5);
     ASSERT_FALSE(run.batchName.empty()) << "no batch file; stand-in exit code " << run.exitCode;
@@ -191,15 +191,15 @@ TEST_P(SelfDeleteEndToEnd, DeletesProgramBatchAndEmptyFolder)
                                            "rd \"" + Doubled(folder) + "\"", "del \"" + Doubled(batch) + "\""}));
 
     EXPECT_TRUE(systest::WaitFor(
-        [&] { return !systest::FileExists(program) && !systest::FileExists(batch); }, 20000))
+        [&] { return !e2e::fileExists(program) && !e2e::fileExists(batch); }, 20000))
         << "program or batch file still there";
     if (otherFiles) {
-        EXPECT_TRUE(systest::FolderExists(folder));
-        EXPECT_EQ(systest::ReadFileBytes(kept), "stays");
+        EXPECT_TRUE(e2e::folderExists(folder));
+        EXPECT_EQ(e2e::readFileOr(kept, ""), "stays");
     } else {
-        EXPECT_TRUE(systest::WaitFor([&] { return !systest::FolderExists(folder); }, 5000)) << "folder still there";
+        EXPECT_TRUE(systest::WaitFor([&] { return !e2e::folderExists(folder); }, 5000)) << "folder still there";
     }
-    EXPECT_TRUE(systest::FolderExists(parent.path()));
+    EXPECT_TRUE(e2e::folderExists(parent.path()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, SelfDeleteEndToEnd, ::testing::Values(false, true),
@@ -248,14 +248,14 @@ private:
 TEST(SelfDeleteEndToEndRoot, DeletesOnlyTheProgramFromADriveRoot)
 {
     ASSERT_TRUE(CodePagesAsExpected()) << "code pages " << GetACP() << "/" << GetOEMCP();
-    systest::TTempFolder target("vlm-root");
+    e2e::TempFolder target("vlm-root");
     TRootDrive drive(target.path());
-    if (drive.drive().empty() || !systest::FolderExists(drive.drive() + "\\"))
+    if (drive.drive().empty() || !e2e::folderExists(drive.drive() + "\\"))
         GTEST_SKIP() << "no drive letter for a test folder here";
     const std::string root = drive.drive() + "\\";
     const std::string other = root + "other.txt";
-    systest::WriteFileBytes(other, "stays");
-    ASSERT_TRUE(systest::FileExists(other));
+    e2e::writeFile(other, "stays");
+    ASSERT_TRUE(e2e::fileExists(other));
     const std::string program = root + "Uninstall.exe";
     ASSERT_TRUE(CopyFileA(systest::HelperPath("unins_selfdelete_standin.exe").c_str(), program.c_str(), FALSE));
 
@@ -266,9 +266,9 @@ TEST(SelfDeleteEndToEndRoot, DeletesOnlyTheProgramFromADriveRoot)
     EXPECT_EQ(run.bytes, ExpectedOemBytes({":try", "del \"" + program + "\"", "if exist \"" + program + "\" goto try",
                                            "del \"" + batch + "\""}));
     EXPECT_TRUE(systest::WaitFor(
-        [&] { return !systest::FileExists(program) && !systest::FileExists(batch); }, 20000))
+        [&] { return !e2e::fileExists(program) && !e2e::fileExists(batch); }, 20000))
         << "program or batch file still there";
-    EXPECT_EQ(systest::ReadFileBytes(other), "stays");
+    EXPECT_EQ(e2e::readFileOr(other, ""), "stays");
     DeleteFileA(other.c_str());
 }
 

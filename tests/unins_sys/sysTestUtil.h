@@ -1,5 +1,6 @@
-// Small helpers of the uninstaller's system tests: temp folders that clean up after
-// themselves, polling with a limit, files, and the helper programs built beside the tests.
+// Small helpers of the uninstaller's system tests: a temp folder in a chosen parent,
+// polling that answers true or false, and the helper programs built beside the tests.
+// Plain temp folders and whole-file helpers come from the driver library (e2eDriver.h).
 #pragma once
 
 #include <windows.h>
@@ -7,16 +8,18 @@
 #include <functional>
 #include <string>
 
+#include "e2eDriver.h"
+
 namespace systest {
 
-// A new empty folder under the temp folder (or `parent`), removed with all its content
-// at the end. `name` starts the last component; it may hold blanks and other characters.
-class TTempFolder {
+// A new empty folder in `parent`, removed with all its content at the end. `name` starts
+// the last component; it may hold blanks and other characters.
+class TTempFolderIn {
 public:
-    explicit TTempFolder(const std::string& name = "vlm-sys", const std::string& parent = "");
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    ~TTempFolder();
+    TTempFolderIn(const std::string& parent, const std::string& name);
+    TTempFolderIn(const TTempFolderIn&) = delete;
+    TTempFolderIn& operator=(const TTempFolderIn&) = delete;
+    ~TTempFolderIn() { e2e::removeTree(path_); }
     // The folder's path without a trailing backslash.
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "\\" + name; }
@@ -25,15 +28,9 @@ private:
     std::string path_;
 };
 
-// Deletes a folder and everything in it; no error when it is missing.
-void RemoveTree(const std::string& folder);
-// Polls every 10 ms until the condition holds or the time is up; true when it held.
+// Polls until the condition holds or the time is up; true when it held.
 bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 
-std::string ReadFileBytes(const std::string& path);   // "" when it cannot be read
-void WriteFileBytes(const std::string& path, const std::string& bytes);
-bool FileExists(const std::string& path);
-bool FolderExists(const std::string& path);
 // The folder of this test program, without a trailing backslash.
 std::string TestProgramFolder();
 // A helper program or library built beside this test program.
