@@ -247,9 +247,10 @@ void TForm::show()
 {
     if (!shown_) {
         shown_ = true;
-        centre();
         if (onShow)
             guarded(onShow);
+        // After onShow, which may change the size (the main window gets its rows there).
+        centre();
     }
     ShowWindow(handle_, SW_SHOW);
     UpdateWindow(handle_);
