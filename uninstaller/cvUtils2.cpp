@@ -132,7 +132,29 @@ std::string BatchPath(const std::string& path)
     return "\"" + ReplaceAllText(path, "%", "%%") + "\"";
 }
 
+// The command interpreter's full path: ComSpec, or cmd.exe in the system folder.
+std::string CommandInterpreterPath()
+{
+    char buffer[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("ComSpec", buffer, MAX_PATH);
+    if (n > 0 && n < MAX_PATH)
+        return std::string(buffer, n);
+    UINT length = GetSystemDirectoryA(buffer, MAX_PATH);
+    std::string folder = length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
+    return AddTrailingBackslash(folder) + "cmd.exe";
+}
+
 }  // namespace
+
+std::string BatchStartCommandLine(const std::string& batchPath, const std::string& batchFolder)
+{
+    if (batchPath.find('%') == std::string::npos)
+        return "\"" + batchPath + "\"";
+    // The interpreter expands %NAME% of a defined variable in the command line it runs, so
+    // such a path would name another file. The batch's own name (base-32 characters and
+    // ".bat") holds no "%", and the interpreter finds it in its current folder, the batch's.
+    return "\"" + CommandInterpreterPath() + "\" /c \"" + batchPath.substr(batchFolder.size()) + "\"";
+}
 
 bool UnregisterViaEntry(const std::string& path)
 {
@@ -245,7 +267,7 @@ void StartSelfDelete()
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_HIDE;
-    std::string commandLine = "\"" + batchPath + "\"";
+    std::string commandLine = BatchStartCommandLine(batchPath, place);
     PROCESS_INFORMATION info = {};
     if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr,
                        place.c_str(), &startup, &info)) {

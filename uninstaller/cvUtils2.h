@@ -30,6 +30,12 @@ bool UnregisterTypeLibFile(const std::string& path);
 std::string SelfDeleteBatchFolder(const std::string& programPath);
 std::vector<std::string> SelfDeleteBatchLines(const std::string& programPath, const std::string& batchPath);
 
+// The command line that starts the batch file `batchPath` in its folder `batchFolder` (a
+// prefix of it, with a trailing backslash): the path in double quotes; when the path
+// holds a "%", which the command interpreter would expand, the interpreter run on the
+// batch's bare name instead.
+std::string BatchStartCommandLine(const std::string& batchPath, const std::string& batchFolder);
+
 // Writes the batch file for this program beside its folder and starts it hidden at idle
 // priority; it deletes the program file (once the program has ended) and its folder.
 // Throws EInOutError when the file cannot be created, written or closed; a batch file
