@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <ostream>
 
 using namespace e2e;
@@ -49,8 +50,17 @@ HWND EditorSession::panel() const { return child(main_, IDC_PANEL); }
 
 std::vector<HWND> EditorSession::rowFrames() const
 {
-    std::vector<HWND> frames = childrenOfClass(main_, "TiFrame");
-    std::sort(frames.begin(), frames.end(), [](HWND a, HWND b) { return windowRect(a).top < windowRect(b).top; });
+    // A frame that goes while it is looked at (a delete still in progress) is left out.
+    std::vector<std::pair<LONG, HWND>> placed;
+    for (HWND frame : childrenOfClass(main_, "TiFrame")) {
+        RECT rect;
+        if (GetWindowRect(frame, &rect))
+            placed.push_back({rect.top, frame});
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<HWND> frames;
+    for (const auto& p : placed)
+        frames.push_back(p.second);
     return frames;
 }
 
