@@ -23,15 +23,12 @@ std::string AppDir;       // the uninstaller's folder, with its trailing backsla
 TRunMode RunMode = ModeUninstall;
 std::string LogFileName;  // the install log as the command line names it
 
-// Everything up to and including the last "\" of the path.
-std::string folderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
-
 void UninstallMain()
 {
     InitCommonControls();
     MessageFlags = MB_SETFOREGROUND;
     MessageTitle = kMessageTitle;
-    AppDir = AddTrailingBackslash(folderOf(GetModulePath()));
+    AppDir = AddTrailingBackslash(DirectoryPart(GetModulePath()));
     SetCurrentDirectoryA(AppDir.c_str());
     RunMode = HasCommandSwitch(kRollbackSwitch) ? ModeRollback : ModeUninstall;
     const std::vector<std::string> params = CommandLineParams();

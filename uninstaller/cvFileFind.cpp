@@ -1,23 +1,13 @@
 // File search with attribute filters over FindFirstFileA / FindNextFileA.
 #include "cvFileFind.h"
 
+#include "cvFileUtils.h"
+
 #include <cstring>
 
 namespace {
 
 const DWORD kAnyEntry = 63;
-
-// Directory part of a mask: up to and including its last "\" or ":" (not a trail byte).
-std::string maskFolder(const std::string& mask)
-{
-    size_t end = 0;
-    for (size_t i = 0; i < mask.size();) {
-        if (mask[i] == '\\' || mask[i] == ':')
-            end = i + 1;
-        i += (IsDBCSLeadByte(static_cast<BYTE>(mask[i])) && i + 1 < mask.size()) ? 2 : 1;
-    }
-    return mask.substr(0, end);
-}
 
 bool isWanted(const TSearchRecEx& rec)
 {
@@ -59,7 +49,7 @@ DWORD SearchFirst(const std::string& mask, DWORD includeAttributes, DWORD exclud
                   TSearchRecEx& rec)
 {
     SearchClose(rec);
-    rec.Folder = maskFolder(mask);
+    rec.Folder = DirectoryPart(mask);
     rec.IncludeMask = includeAttributes == 0 ? kAnyEntry : includeAttributes;
     rec.ExcludeMask = excludeAttributes;
     rec.FindHandle = FindFirstFileA(mask.c_str(), &rec.FindData);

@@ -9,30 +9,6 @@
 
 namespace {
 
-// One open file handle; closed when the owner goes out of scope unless closed before.
-class TFileHandle {
-public:
-    explicit TFileHandle(HANDLE handle) : handle_(handle) {}
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    ~TFileHandle() { Close(); }
-
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-    // Closes the handle; false when the system reports a failure.
-    bool Close()
-    {
-        if (!valid())
-            return true;
-        BOOL closed = CloseHandle(handle_);
-        handle_ = INVALID_HANDLE_VALUE;
-        return closed != FALSE;
-    }
-
-private:
-    HANDLE handle_;
-};
-
 [[noreturn]] void raiseInOutError(const std::string& what)
 {
     DWORD code = GetLastError();
@@ -53,17 +29,6 @@ size_t lastCharStart(const std::string& text)
     return last;
 }
 
-// Everything up to and including the last "\" or ":" (not a trail byte); "" without one.
-std::string directoryPart(const std::string& path)
-{
-    size_t end = 0;
-    for (size_t i = 0; i < path.size();) {
-        if (path[i] == '\\' || path[i] == ':')
-            end = i + 1;
-        i += (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) ? 2 : 1;
-    }
-    return path.substr(0, end);
-}
 
 // The path with its extension (from the last "." of the file name) replaced.
 std::string changeExtension(const std::string& path, const std::string& extension)
@@ -161,7 +126,7 @@ std::string renameSectionText(const std::vector<std::string>& oldLines, const st
 
 std::string readWholeFile(const std::string& path)
 {
-    TFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    TKernelHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         raiseInOutError("cannot open " + path);
@@ -204,6 +169,17 @@ int dayOfYear(const SYSTEMTIME& time)
 
 }  // namespace
 
+std::string DirectoryPart(const std::string& path)
+{
+    size_t end = 0;
+    for (size_t i = 0; i < path.size();) {
+        if (path[i] == '\\' || path[i] == ':')
+            end = i + 1;
+        i += (IsDBCSLeadByte(static_cast<BYTE>(path[i])) && i + 1 < path.size()) ? 2 : 1;
+    }
+    return path.substr(0, end);
+}
+
 std::string AddTrailingBackslash(const std::string& path)
 {
     if (path.empty() || path.back() == '\\')
@@ -232,7 +208,7 @@ void MakeDirectoryPath(const std::string& path)
     const std::string dir = StripTrailingBackslash(path);
     if (dir.size() < 3 || IsDirectory(dir))
         return;
-    const std::string parent = directoryPart(dir);
+    const std::string parent = DirectoryPart(dir);
     if (parent == dir)
         return;
     MakeDirectoryPath(parent);
@@ -283,7 +259,7 @@ void ScheduleDeleteInWininit(const std::string& wininitPath, const std::string& 
     // From here until the new file is closed the backup is the only copy of the old lines.
     try {
         notify(observer, TWininitStep::CreateNew);
-        TFileHandle file(CreateFileA(wininitPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+        TKernelHandle file(CreateFileA(wininitPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid())
             raiseInOutError("cannot create " + wininitPath);

@@ -760,12 +760,6 @@ namespace {
 
 bool handleIsOpen(HANDLE h) { return FileHandleIsOpen(h); }
 
-std::string directoryPart(const std::string& path)
-{
-    size_t p = path.find_last_of("\\:");
-    return p == std::string::npos ? std::string() : path.substr(0, p + 1);
-}
-
 }  // namespace
 
 TcvIniFile::TcvIniFile(const std::string& fileName, bool readOnly)
@@ -866,7 +860,7 @@ void TcvIniFile::Flush()
         return;
     }
     if (!handleIsOpen(Handle)) {
-        MakeDirectoryPath(directoryPart(FileName));
+        MakeDirectoryPath(DirectoryPart(FileName));
         HANDLE h = OpenFileHandle(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
         Handle = handleIsOpen(h) ? h : nullptr;
     }

@@ -64,16 +64,6 @@ std::string::size_type LastBackslash(const std::string& text)
     return last;
 }
 
-// True when the text's last character in the ANSI code page is a backslash.
-bool EndsWithBackslash(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    const char* start = text.c_str();
-    const char* last = CharPrevA(start, start + text.size());
-    return *last == '\\' && last + 1 == start + text.size();
-}
-
 // REG_MULTI_SZ data of the lines: each line ended by a NUL, then one more NUL.
 std::string MultiStringData(const std::vector<std::string>& lines)
 {
@@ -339,7 +329,7 @@ bool DeleteRegKey(const std::string& path, bool recursive)
     HKEY root;
     std::string subKey;
     ParseRegPath(path, root, subKey);
-    if (subKey.empty() || EndsWithBackslash(path))
+    if (subKey.empty() || StripTrailingBackslash(path).size() != path.size())
         return false;
 
     if (recursive) {

@@ -57,25 +57,6 @@ private:
     LPITEMIDLIST items_ = nullptr;
 };
 
-// A kernel handle (process, thread); closed when the owner goes out of scope.
-class TKernelHandle {
-public:
-    TKernelHandle() = default;
-    TKernelHandle(const TKernelHandle&) = delete;
-    TKernelHandle& operator=(const TKernelHandle&) = delete;
-    ~TKernelHandle() { reset(); }
-    void reset(HANDLE handle = nullptr)
-    {
-        if (handle_)
-            CloseHandle(handle_);
-        handle_ = handle;
-    }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_ = nullptr;
-};
-
 std::string SystemErrorText(DWORD code)
 {
     char* buffer = nullptr;

@@ -51,52 +51,8 @@ private:
     T* p_ = nullptr;
 };
 
-// A file opened for writing whose close is checked: Close throws when the system
-// reports a failure; the destructor only closes what is still open.
-class TWriteFile {
-public:
-    explicit TWriteFile(const std::string& path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr))
-    {
-        if (handle_ == INVALID_HANDLE_VALUE)
-            throw InOutError(GetLastError());
-    }
-    TWriteFile(const TWriteFile&) = delete;
-    TWriteFile& operator=(const TWriteFile&) = delete;
-    ~TWriteFile()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            CloseHandle(handle_);
-    }
-    HANDLE get() const { return handle_; }
-    void Close()
-    {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        if (!CloseHandle(handle))
-            throw InOutError(GetLastError());
-    }
-
-private:
-    HANDLE handle_;
-};
-
 typedef HRESULT(STDAPICALLTYPE* TDllUnregisterServer)();
 typedef HRESULT(STDAPICALLTYPE* TUnRegisterTypeLib)(REFGUID, WORD, WORD, LCID, SYSKIND);
-
-// The path up to and including its last backslash or colon, read in the ANSI code
-// page; empty when it has neither.
-std::string DirectoryPart(const std::string& path)
-{
-    std::string::size_type end = 0;
-    const char* start = path.c_str();
-    for (const char* p = start; *p; p = CharNextA(p)) {
-        if (*p == '\\' || *p == ':')
-            end = static_cast<std::string::size_type>(p - start) + 1;
-    }
-    return path.substr(0, end);
-}
 
 // True for ".exe" in any letter case (ASCII letters only).
 bool IsExeExtension(const std::string& extension)
@@ -257,10 +213,14 @@ void StartSelfDelete()
     std::string place = SelfDeleteBatchFolder(programPath);
     std::string batchPath = place + MakeUniqueFileName(place, ".bat");
     {
-        TWriteFile batch(batchPath);
+        TKernelHandle batch(CreateFileA(batchPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!batch.valid())
+            throw InOutError(GetLastError());
         for (const std::string& line : SelfDeleteBatchLines(programPath, batchPath))
             WriteOemLine(line, batch.get());
-        batch.Close();
+        if (!batch.Close())
+            throw InOutError(GetLastError());
     }
 
     STARTUPINFOA startup = {};
