@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-namespace {
-
 std::u16string ansiToWide(const std::string& text)
 {
     if (text.empty())
@@ -27,6 +25,8 @@ std::string wideToAnsi(const std::u16string& wide)
     WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(wide.size()), &text[0], n, nullptr, nullptr);
     return text;
 }
+
+namespace {
 
 int hexDigitValue(char c)
 {

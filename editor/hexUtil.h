@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <string>
 
+// The text in the system's ANSI code page as UTF-16 code units, and back; "" stays "".
+std::u16string ansiToWide(const std::string& text);
+std::string wideToAnsi(const std::u16string& wide);
+
 // A character of the hex text that is not one of 0-9, a-f. The menu reader turns it
 // into the open-error message; the window code decides what follows.
 class EBadHexDigit : public std::runtime_error {

@@ -1,38 +1,15 @@
 // The reader and the reference decoder against a plain model that follows their rules
 // step by step: it cuts the text from its front and searches again from the start each
 // time (quadratic, but obviously the rules). The real ones remember their searches.
+#include "hexUtil.h"
 #include "jsUtil.h"
 
 #include <gtest/gtest.h>
-
-#include <windows.h>
 
 #include <random>
 #include <set>
 
 namespace {
-
-std::u16string widen(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::u16string wide(static_cast<size_t>(n), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), reinterpret_cast<wchar_t*>(&wide[0]),
-                        n);
-    return wide;
-}
-
-std::string narrow(const std::u16string& wide)
-{
-    if (wide.empty())
-        return {};
-    auto w = reinterpret_cast<const wchar_t*>(wide.data());
-    int n = WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w, static_cast<int>(wide.size()), &text[0], n, nullptr, nullptr);
-    return text;
-}
 
 struct NotANumber {};
 struct BadHex {};
@@ -70,7 +47,7 @@ int referenceValue(const std::u16string& t)
 // "&#" with no ";" among its 8 units is left where it stands and never looked at again.
 std::string modelDecode(const std::string& text)
 {
-    std::u16string w = widen(text);
+    std::u16string w = ansiToWide(text);
     std::set<size_t> left;
     for (;;) {
         size_t a = 0;
@@ -87,7 +64,7 @@ std::string modelDecode(const std::string& text)
         char16_t unit = static_cast<char16_t>(referenceValue(window.substr(2, b - 2)) & 0xFFFF);
         w.replace(a, b + 1, 1, unit);
     }
-    return narrow(w);
+    return wideToAnsi(w);
 }
 
 int hexDigit(char c)
