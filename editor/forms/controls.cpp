@@ -82,6 +82,36 @@ HWND toolTipWindow(bool create)
     return tip;
 }
 
+// The window procedure of an object that owns its window: the object comes in as the
+// create parameter and hangs off the window from WM_NCCREATE to WM_NCDESTROY, where its
+// handle is cleared. A handler that fails has been shown by guarded; its message goes
+// to DefWindowProcA.
+template <class Owner>
+LRESULT ownerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HWND Owner::*handle,
+                        LRESULT (Owner::*handler)(UINT, WPARAM, LPARAM))
+{
+    if (message == WM_NCCREATE) {
+        auto create = reinterpret_cast<CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto owner = reinterpret_cast<Owner*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (!owner)
+        return DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_NCCREATE)
+        owner->*handle = window;
+    LRESULT result = 0;
+    bool failed = true;
+    guarded([&] {
+        result = (owner->*handler)(message, wParam, lParam);
+        failed = false;
+    });
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        owner->*handle = nullptr;
+    }
+    return failed ? DefWindowProcA(window, message, wParam, lParam) : result;
+}
+
 }  // namespace
 
 HFONT defaultFont()
@@ -150,25 +180,7 @@ void TForm::createWindow(const char* className, const char* caption, DWORD style
 
 LRESULT CALLBACK TForm::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-        static_cast<TForm*>(create->lpCreateParams)->handle_ = window;
-    }
-    auto form = reinterpret_cast<TForm*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!form)
-        return DefWindowProcA(window, message, wParam, lParam);
-    LRESULT result = 0;
-    bool failed = true;
-    guarded([&] {
-        result = form->handleMessage(message, wParam, lParam);
-        failed = false;
-    });
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        form->handle_ = nullptr;
-    }
-    return failed ? DefWindowProcA(window, message, wParam, lParam) : result;
+    return ownerWindowProc(window, message, wParam, lParam, &TForm::handle_, &TForm::handleMessage);
 }
 
 LRESULT TForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -205,7 +217,6 @@ int TForm::fitHeight() const
 
 void TForm::setAutoSize(bool on)
 {
-    autoSize_ = on;
     if (!on || !handle_)
         return;
     RECT client, window;
@@ -505,7 +516,6 @@ void TStatusBar::setPanelText(int index, const std::string& text)
 
 void TStatusBar::setSimplePanel(bool simple)
 {
-    simple_ = simple;
     SendMessageA(handle_, SB_SIMPLE, simple, 0);
 }
 
@@ -536,26 +546,7 @@ void TFrame::createWindow(const char* className, HWND parent, int id, int x, int
 
 LRESULT CALLBACK TFrame::windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto frame = reinterpret_cast<TFrame*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!frame)
-        return DefWindowProcA(window, message, wParam, lParam);
-    if (message == WM_NCCREATE)
-        frame->handle_ = window;
-    LRESULT result = 0;
-    bool failed = true;
-    guarded([&] {
-        result = frame->handleMessage(message, wParam, lParam);
-        failed = false;
-    });
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        frame->handle_ = nullptr;
-    }
-    return failed ? DefWindowProcA(window, message, wParam, lParam) : result;
+    return ownerWindowProc(window, message, wParam, lParam, &TFrame::handle_, &TFrame::handleMessage);
 }
 
 LRESULT TFrame::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)

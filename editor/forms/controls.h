@@ -72,8 +72,8 @@ public:
 
     HWND handle() const { return handle_; }
 
-    // Automatic sizing: while on, the client height fits the content (fitHeight).
-    bool autoSize() const { return autoSize_; }
+    // Automatic sizing: turning it on fits the client height to the content (fitHeight)
+    // at once; turning it off leaves the height as it is.
     void setAutoSize(bool on);
     int height() const;
     void setHeight(int height);
@@ -86,7 +86,6 @@ public:
     // Timers owned by the form. A timer may be released from inside its own tick.
     TTimer* createTimer(UINT intervalMs, std::function<void(TTimer*)> onTimer);
     void releaseTimer(TTimer* timer);
-    size_t timerCount() const { return timers_.size(); }
 
     // Runs the form modally over `owner` until it is closed.
     void showModal(HWND owner);
@@ -105,7 +104,6 @@ private:
     void centre();
 
     HWND handle_ = nullptr;
-    bool autoSize_ = false;
     bool shown_ = false;
     bool modal_ = false;
     UINT_PTR nextTimerId_ = 1;
@@ -190,14 +188,12 @@ public:
     HWND handle() const { return handle_; }
     int height() const { return height_; }
     void setPanelText(int index, const std::string& text);
-    bool simplePanel() const { return simple_; }
     void setSimplePanel(bool simple);
     void setSimpleText(const std::string& text);
 
 private:
     HWND handle_ = nullptr;
     int height_ = 0;
-    bool simple_ = false;
 };
 
 // A frame: a child window holding a group of controls, with a component name that is
