@@ -115,6 +115,15 @@ void EditorSession::post(int commandId) const { postCommand(main_, commandId); }
 
 MessageBoxInfo EditorSession::waitForBox() const { return waitForMessageBox(process_.id()); }
 
+void EditorSession::dismissNotice(const std::string& text, bool hasIcon) const
+{
+    MessageBoxInfo box = waitForBox();
+    EXPECT_EQ(box.title, "Vellumark");
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.hasIcon, hasIcon);
+    answerMessageBox(box, IDOK);
+}
+
 HWND EditorSession::waitForFileDialog() const { return e2e::waitForFileDialog(process_.id()); }
 
 void EditorSession::open(const std::string& path) const

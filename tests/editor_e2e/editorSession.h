@@ -51,6 +51,9 @@ public:
     // A command that brings up a box or a dialog.
     void post(int commandId) const;
     e2e::MessageBoxInfo waitForBox() const;
+    // Waits for a "Vellumark" box, checks its text and whether it shows an icon, and
+    // answers OK.
+    void dismissNotice(const std::string& text, bool hasIcon) const;
     HWND waitForFileDialog() const;
     // Runs the open dialog on `path` (no question expected).
     void open(const std::string& path) const;

@@ -166,11 +166,7 @@ TEST(EditorFiles, AcceptingTheOfferToCreateAFileEndsInCannotOpen)
     confirmFileDialog(editor.waitForFileDialog(), editor.pathIn("newmenu"), IDYES, &question);
     EXPECT_FALSE(question.empty());
     std::string path = editor.pathIn("newmenu.js");
-    MessageBoxInfo box = editor.waitForBox();
-    EXPECT_EQ(box.title, "Vellumark");
-    EXPECT_TRUE(box.hasIcon);
-    EXPECT_EQ(box.text, "Cannot open file " + path + ".");
-    answerMessageBox(box, IDOK);
+    editor.dismissNotice("Cannot open file " + path + ".", true);
     ASSERT_TRUE(editor.showsNoBox());
     EXPECT_EQ(editor.fileNamePanel(), path);
     EXPECT_EQ(editor.rows(), rows);
@@ -244,11 +240,7 @@ TEST(EditorFiles, SaveOverAReadOnlyFileReportsCannotCreate)
     ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
     setText(editor.rowControl(0, IDC_ITEM_NAME), "Changed");
     editor.post(IDM_FILE_SAVE);
-    MessageBoxInfo box = editor.waitForBox();
-    EXPECT_EQ(box.title, "Vellumark");
-    EXPECT_TRUE(box.hasIcon);
-    EXPECT_EQ(box.text, "Cannot create file " + path + ".");
-    answerMessageBox(box, IDOK);
+    editor.dismissNotice("Cannot create file " + path + ".", true);
     ASSERT_TRUE(editor.showsNoBox());
     EXPECT_EQ(editor.fileNamePanel(), path);
     EXPECT_EQ(readFile(path), code);

@@ -76,11 +76,7 @@ TEST(ItemRows, SortStopsAtAnEmptyIndexWithThePassSoFarDone)
     editor.send(IDM_ACTION_CREATEITEM);
     setRows(editor, {{"3", "c"}, {"1", "a"}, {"", "empty"}, {"0", "zero"}});
     editor.post(IDM_ACTION_SORT);
-    MessageBoxInfo box = editor.waitForBox();
-    EXPECT_EQ(box.title, "Vellumark");
-    EXPECT_EQ(box.text, "'' is not a valid integer value.");
-    EXPECT_TRUE(box.hasIcon);
-    answerMessageBox(box, IDOK);
+    editor.dismissNotice("'' is not a valid integer value.", true);
     ASSERT_TRUE(editor.showsNoBox());
     // The first exchange was made; the second comparison read the empty field.
     EXPECT_EQ(editor.rows(), expected({{"1", "a"}, {"3", "c"}, {"", "empty"}, {"0", "zero"}}));
@@ -135,11 +131,7 @@ TEST(ItemRows, TheOnlyRowCannotBeDeletedAndSortsWithoutReadingItsIndex)
     ASSERT_TRUE(editor.showsNoBox());
 
     clickDelete(editor, 0);
-    MessageBoxInfo box = editor.waitForBox();
-    EXPECT_EQ(box.title, "Vellumark");
-    EXPECT_EQ(box.text, "The last item can not be deleted");
-    EXPECT_FALSE(box.hasIcon);
-    answerMessageBox(box, IDOK);
+    editor.dismissNotice("The last item can not be deleted", false);
     ASSERT_TRUE(editor.showsNoBox());
     EXPECT_EQ(editor.rowFrames().size(), 1u);
 }

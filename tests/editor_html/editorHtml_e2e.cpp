@@ -26,6 +26,12 @@ const std::vector<TMenuItem> kSampleRows = {
     {"Caf\xe9", "http://www.example.com/caf\xe9"},
 };
 
+// The last three lines of the messages for a file whose menu cannot be found.
+const std::string kNoMenuReasons =
+    "Reasons:\r\n"
+    "1. There is no menu. Or,\r\n"
+    "2. The menu is modified without using Vellumark, so it can not be identified.";
+
 std::string environmentValue(const char* name)
 {
     char buffer[2048];
@@ -394,10 +400,8 @@ TEST_F(EditorHtml, ReadWithoutABlockShowsItsMessage)
         answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
         confirmFileDialog(waitForFileDialog(editor_->id(), "Read menu from HTML"), path);
         answerMessageBox(expectBox("Vellumark",
-                                   "Error: Can not find menu in this HTML file.\r\n"
-                                   "Reasons:\r\n"
-                                   "1. There is no menu. Or,\r\n"
-                                   "2. The menu is modified without using Vellumark, so it can not be identified."),
+                                   "Error: Can not find menu in this HTML file.\r\n" +
+                                   kNoMenuReasons),
                          IDOK);
         expectNoBox();
         EXPECT_EQ(rows(), kSampleRows);
@@ -419,10 +423,8 @@ TEST_F(EditorHtml, ReadOfABadMenuCodeClosesTheDocument)
     answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
     confirmFileDialog(waitForFileDialog(editor_->id(), "Read menu from HTML"), path);
     answerMessageBox(expectBox("Vellumark",
-                               "Error: Can not open menu in this file.\r\n"
-                               "Reasons:\r\n"
-                               "1. There is no menu. Or,\r\n"
-                               "2. The menu is modified without using Vellumark, so it can not be identified."),
+                               "Error: Can not open menu in this file.\r\n" +
+                               kNoMenuReasons),
                      IDOK);
     expectNoBox();
     EXPECT_EQ(rowCount(), 0u);
@@ -459,10 +461,8 @@ TEST_F(EditorHtml, RemoveWithoutABlockShowsItsMessage)
     std::string path = htmlFile("plain.htm", page);
     runOnFile(IDM_HTML_REMOVE, "Remove menu from HTML", path);
     answerMessageBox(expectBox("Vellumark",
-                               "Error: Can not remove menu from this HTML file.\r\n"
-                               "Reasons:\r\n"
-                               "1. There is no menu. Or,\r\n"
-                               "2. The menu is modified without using Vellumark, so it can not be identified."),
+                               "Error: Can not remove menu from this HTML file.\r\n" +
+                               kNoMenuReasons),
                      IDOK);
     expectNoBox();
     EXPECT_EQ(readFile(path), page) << "the file is not written";
