@@ -1,0 +1,49 @@
+// Program unit of the uninstaller: the run state that the main flow, the wizard pages,
+// the page texts and the undo worker share.
+//
+// Who writes what:
+// - Written only by the main thread, all before the worker is resumed: MainWnd,
+//   PageName, PageWnd, PrevPageWnd, RunMode, LogFileName, WorkerThread, WorkerThreadId,
+//   AppDir, AppIdValue, UninstallKey, SetupFileName. The worker only reads PageWnd,
+//   LogFileName and MainWnd.
+// - Used only by the worker while it runs: StageIndex, StepsDone, StepsTotal,
+//   SectionLines, KeptSharedFiles, SharedFileAsked and LogIni. The main thread frees the
+//   objects among them only after the worker thread has ended.
+// - Shared by both threads: PageResult (the worker's write is its last act; the page
+//   loop polls it).
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cvIniFile.h"
+
+enum TRunMode : uint8_t { ModeUninstall = 0, ModeRepair = 1, ModeNone = 2, ModeRollback = 3 };
+
+// Page results.
+enum : int32_t { PageRunning = 0, PageBack = 101, PageNext = 102, PageCancel = 103 };
+
+extern HWND MainWnd;
+extern std::string PageName;
+extern HWND PageWnd;
+extern HWND PrevPageWnd;
+extern std::atomic<int32_t> PageResult;
+extern TRunMode RunMode;
+extern std::string LogFileName;
+extern std::unique_ptr<TcvIniFile> LogIni;
+extern int32_t StageIndex;
+extern int32_t StepsDone;
+extern int32_t StepsTotal;
+extern std::unique_ptr<TTextList> SectionLines;
+extern std::unique_ptr<TTextList> KeptSharedFiles;
+extern HANDLE WorkerThread;
+extern DWORD WorkerThreadId;
+extern std::string AppDir;
+extern std::string AppIdValue;
+extern std::string UninstallKey;
+extern std::string SetupFileName;
+extern std::string SharedFileAsked;
