@@ -2,6 +2,7 @@
 #include "cvShell.h"
 
 #include "cvFileUtils.h"
+#include "cvHandles.h"
 #include "cvStrUtils.h"
 #include "cvUtils.h"
 
@@ -36,26 +37,6 @@ struct TBrowseState {
 };
 
 thread_local TBrowseState* BrowseState = nullptr;
-
-// An item id list that the shell allocated; freed with CoTaskMemFree.
-class TItemIdList {
-public:
-    TItemIdList() = default;
-    explicit TItemIdList(LPITEMIDLIST items) : items_(items) {}
-    TItemIdList(const TItemIdList&) = delete;
-    TItemIdList& operator=(const TItemIdList&) = delete;
-    ~TItemIdList() { CoTaskMemFree(items_); }
-    LPITEMIDLIST get() const { return items_; }
-    LPITEMIDLIST* put()
-    {
-        CoTaskMemFree(items_);
-        items_ = nullptr;
-        return &items_;
-    }
-
-private:
-    LPITEMIDLIST items_ = nullptr;
-};
 
 std::string SystemErrorText(DWORD code)
 {
