@@ -307,11 +307,13 @@ void TSectionList::DropDuplicateSections(const TDuplicateSectionHandler& handler
     for (int i = 0; i < count; ++i)
         work[static_cast<size_t>(i)] = i;
     // Equal names must end up side by side. Quick names alone sort by their ASCII
-    // lower-case bytes, which agrees with their equality; otherwise by the locale.
+    // lower-case bytes, which agrees with their equality; otherwise by the locale. The
+    // sort is stable: equal names keep their file order, so the handler meets each repeat
+    // in file order, against the survivor of the repeats before it.
     bool allQuick = true;
     for (int i = 0; i < count && allQuick; ++i)
         allQuick = entry(i).Fold != 0;
-    std::sort(work.begin(), work.end(), [this, allQuick](int x, int y) {
+    std::stable_sort(work.begin(), work.end(), [this, allQuick](int x, int y) {
         const std::string& a = entry(x).Name;
         const std::string& b = entry(y).Name;
         if (allQuick) {

@@ -142,7 +142,9 @@ public:
     bool NameAtIs(int index, const std::string& name, uint32_t fold) const;
 
     // Removes the later repeats of every name with their lines; without a handler the
-    // section that stands first in the file survives, with its own lines only.
+    // section that stands first in the file survives, with its own lines only. The repeats
+    // of a name go to the handler in file order: the first with the second, then the
+    // survivor of that pair with the third, and so on.
     void DropDuplicateSections(const TDuplicateSectionHandler& handler);
 
     // Appends a section; headerRaw is its header's file line, -1 for a new section.
