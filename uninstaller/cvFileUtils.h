@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "cvHandles.h"   // TKernelHandle
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -20,36 +22,12 @@ private:
     DWORD code_;
 };
 
-// One open kernel handle (file, process, thread), closed when its owner goes out of
-// scope. Both nullptr and INVALID_HANDLE_VALUE stand for no handle.
-class TKernelHandle {
-public:
-    explicit TKernelHandle(HANDLE handle = nullptr) : handle_(handle) {}
-    TKernelHandle(const TKernelHandle&) = delete;
-    TKernelHandle& operator=(const TKernelHandle&) = delete;
-    ~TKernelHandle() { Close(); }
-
-    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-    // Closes the handle held so far and takes `handle` in its place.
-    void reset(HANDLE handle = nullptr)
-    {
-        Close();
-        handle_ = handle;
-    }
-    // Closes the handle; false when the system reports a failure (true when none is held).
-    bool Close()
-    {
-        if (!valid())
-            return true;
-        BOOL closed = CloseHandle(handle_);
-        handle_ = nullptr;
-        return closed != FALSE;
-    }
-
-private:
-    HANDLE handle_;
-};
+// The I/O errors of failed file operations, built here only. `code` is the system's error
+// code; 0, which a failure should not give, becomes ERROR_GEN_FAILURE.
+// The run-time's form: "I/O error <code>", followed by ": " and `detail` when one is given.
+EInOutError InOutError(DWORD code, const std::string& detail = std::string());
+// A form with its own message, such as the INI reader's "Cannot open file <path>".
+EInOutError InOutErrorWithText(DWORD code, const std::string& message);
 
 // The path up to and including its last "\" or ":" (never the second byte of a
 // double-byte character); "" when it has neither.

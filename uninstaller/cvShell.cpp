@@ -2,6 +2,8 @@
 #include "cvShell.h"
 
 #include "cvFileUtils.h"
+#include "cvGuard.h"
+#include "cvHandles.h"
 #include "cvStrUtils.h"
 #include "cvUtils.h"
 
@@ -37,61 +39,11 @@ struct TBrowseState {
 
 thread_local TBrowseState* BrowseState = nullptr;
 
-// An item id list that the shell allocated; freed with CoTaskMemFree.
-class TItemIdList {
-public:
-    TItemIdList() = default;
-    explicit TItemIdList(LPITEMIDLIST items) : items_(items) {}
-    TItemIdList(const TItemIdList&) = delete;
-    TItemIdList& operator=(const TItemIdList&) = delete;
-    ~TItemIdList() { CoTaskMemFree(items_); }
-    LPITEMIDLIST get() const { return items_; }
-    LPITEMIDLIST* put()
-    {
-        CoTaskMemFree(items_);
-        items_ = nullptr;
-        return &items_;
-    }
-
-private:
-    LPITEMIDLIST items_ = nullptr;
-};
-
-std::string SystemErrorText(DWORD code)
-{
-    char* buffer = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text(buffer ? buffer : "", n);
-    LocalFree(buffer);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.pop_back();
-    return "System Error.  Code: " + std::to_string(code) + ".\r\n" + text;
-}
-
 // The file-system path of an item; empty when it has none.
 std::string PathOfItem(LPCITEMIDLIST item)
 {
     char path[MAX_PATH] = "";
     return item && SHGetPathFromIDListA(item, path) ? std::string(path) : std::string();
-}
-
-// Blanks and control characters removed from both ends.
-std::string Trimmed(const std::string& text)
-{
-    std::string::size_type first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return text.substr(first, last - first);
-}
-
-bool FileExists(const std::string& path)
-{
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The text from the file name's last point, lower-cased; empty when a backslash or colon
@@ -110,29 +62,34 @@ std::string LowerExtension(const std::string& fileName)
 // OK and Cancel buttons, which get the program's captions. The buttons are told by their
 // ids: the new dialog style puts its new-folder button before OK, where the order alone
 // would give the OK caption to that button and the Cancel caption to OK.
+BOOL VisitBrowseChild(HWND child, TBrowseState& state)
+{
+    if (state.font)
+        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+    char className[256] = "";
+    GetClassNameA(child, className, sizeof className);
+    if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 7, "SYSTREE", 7) == CSTR_EQUAL) {
+        state.tree = child;
+    } else if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 6, "BUTTON", 6) == CSTR_EQUAL) {
+        ++state.buttonCount;
+        int id = GetDlgCtrlID(child);
+        if (id == IDOK && !state.okButton) {
+            state.okButton = child;
+            SetWindowTextA(child, BrowseOkCaption.c_str());
+        } else if (id == IDCANCEL && !state.cancelButton) {
+            state.cancelButton = child;
+            SetWindowTextA(child, BrowseCancelCaption.c_str());
+        }
+    }
+    return TRUE;
+}
+
 BOOL CALLBACK BrowseChildProc(HWND child, LPARAM)
 {
     TBrowseState* state = BrowseState;
     if (!state)
         return FALSE;
-    if (state->font)
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
-    char className[256] = "";
-    GetClassNameA(child, className, sizeof className);
-    if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 7, "SYSTREE", 7) == CSTR_EQUAL) {
-        state->tree = child;
-    } else if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 6, "BUTTON", 6) == CSTR_EQUAL) {
-        ++state->buttonCount;
-        int id = GetDlgCtrlID(child);
-        if (id == IDOK && !state->okButton) {
-            state->okButton = child;
-            SetWindowTextA(child, BrowseOkCaption.c_str());
-        } else if (id == IDCANCEL && !state->cancelButton) {
-            state->cancelButton = child;
-            SetWindowTextA(child, BrowseCancelCaption.c_str());
-        }
-    }
-    return TRUE;
+    return GuardedCall(FALSE, [state, child] { return VisitBrowseChild(child, *state); });
 }
 
 void CaptureBrowseRects(HWND dialog, TBrowseState& state)
@@ -179,13 +136,8 @@ LRESULT CALLBACK CreateButtonHook(int code, WPARAM wParam, LPARAM lParam)
     HHOOK hook = state ? state->hook : nullptr;
     if (code >= 0 && state) {
         const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (message->message == WM_COMMAND && LOWORD(message->wParam) == kCreateButtonId) {
-            try {
-                CreateButtonPressed(*state);
-            } catch (...) {
-                // Nothing may unwind through the system's hook chain.
-            }
-        }
+        if (message->message == WM_COMMAND && LOWORD(message->wParam) == kCreateButtonId)
+            GuardedCall([state] { CreateButtonPressed(*state); });
     }
     return CallNextHookEx(hook, code, wParam, lParam);
 }
@@ -220,14 +172,12 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM)
     TBrowseState* state = BrowseState;
     if (!state)
         return 0;
-    try {
+    GuardedCall([&] {
         if (message == BFFM_INITIALIZED)
             BrowseInitialized(dialog, *state);
         else if (message == BFFM_SELCHANGED)
             BrowseSelChanged(reinterpret_cast<LPCITEMIDLIST>(lParam), *state);
-    } catch (...) {
-        // Nothing may unwind through the shell's dialog.
-    }
+    });
     return 0;
 }
 
@@ -317,14 +267,14 @@ int RunAndWait(HWND owner, const std::string& fileName, const std::string& param
 {
     TKernelHandle process;
     std::string extension = LowerExtension(fileName);
-    if (FileExists(fileName) &&
+    if (FileExistsNoDir(fileName) &&
         (extension == ".exe" || extension == ".com" || extension == ".bat" || extension == ".pif")) {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = static_cast<WORD>(showCommand);
-        std::string folder = workDir.empty() ? std::string() : Trimmed(UnquoteIfQuoted(workDir, '"'));
-        std::string commandLine = Trimmed("\"" + fileName + "\" " + parameters);
+        std::string folder = workDir.empty() ? std::string() : TrimBlanksAndControls(UnquoteIfQuoted(workDir, '"'));
+        std::string commandLine = TrimBlanksAndControls("\"" + fileName + "\" " + parameters);
         PROCESS_INFORMATION info = {};
         // A folder of blanks alone is no folder: the caller's current folder, as for none.
         if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,

@@ -1,6 +1,7 @@
 // Message boxes, window placement, the input box and small system helpers.
 #include "cvUtils.h"
 
+#include "cvGuard.h"
 #include "cvStrUtils.h"
 #include "resource.h"
 
@@ -22,8 +23,10 @@ namespace {
 const char kInputDialogName[] = "DLG_INPUTQUERYSTR";
 const int kInputBufferSize = 1024;
 
-// The centring hook; set only while CentredMessageBox opens a box (one thread at a time).
-HHOOK centringHookHandle = nullptr;
+// The centring hook of this thread; set only while CentredMessageBox opens a box. Each
+// thread has its own, so boxes opened at once by the main thread and the worker each get
+// centred by their own hook, and each hook is removed by the thread that set it.
+thread_local HHOOK centringHookHandle = nullptr;
 
 // Removes the centring hook on every path out of CentredMessageBox when it has not
 // removed itself already.
@@ -64,15 +67,16 @@ private:
     UINT previous_;
 };
 
-std::string trimBlanksAndControls(const std::string& text)
+// The system's version numbers (GetVersionExA); zeros when it fails.
+OSVERSIONINFOA systemVersionInfo()
 {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return text.substr(first, last - first);
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExA(&info)) {
+        info = OSVERSIONINFOA{};
+        info.dwOSVersionInfoSize = sizeof info;
+    }
+    return info;
 }
 
 std::string formatText(const char* format, ...)
@@ -123,7 +127,7 @@ LRESULT CALLBACK CentringHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code != HCBT_ACTIVATE)
         return CallNextHookEx(centringHookHandle, code, wParam, lParam);
-    CentreWindow(reinterpret_cast<HWND>(wParam));
+    GuardedCall([wParam] { CentreWindow(reinterpret_cast<HWND>(wParam)); });
     LRESULT result = CallNextHookEx(centringHookHandle, code, wParam, lParam);
     if (centringHookHandle)
         UnhookWindowsHookEx(centringHookHandle);
@@ -245,6 +249,19 @@ int32_t StrToIntOrZero(const std::string& text)
     return TryTextToInt(text, value) ? value : 0;
 }
 
+std::string SystemErrorText(DWORD code)
+{
+    char* buffer = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text(buffer ? buffer : "", buffer ? n : 0);
+    LocalFree(buffer);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.pop_back();
+    return "System Error.  Code: " + std::to_string(code) + ".\r\n" + text;
+}
+
 std::string GetModulePath()
 {
     char buffer[MAX_PATH];
@@ -258,7 +275,8 @@ std::string GetModulePath()
 
 INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    try {
+    const INT_PTR kFailed = -1;
+    INT_PTR result = GuardedCall(kFailed, [&]() -> INT_PTR {
         switch (message) {
         case WM_INITDIALOG:
             onInputBoxInit(dialog);
@@ -268,11 +286,12 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         default:
             return 0;
         }
-    } catch (...) {
-        // Out of memory while copying a text: the box ends as if cancelled.
-        EndDialog(dialog, 2);
-        return TRUE;
-    }
+    });
+    if (result != kFailed)
+        return result;
+    // Out of memory while copying a text: the box ends as if cancelled.
+    EndDialog(dialog, 2);
+    return TRUE;
 }
 
 bool AskText(HWND owner, const std::string& caption, const std::string& prompt, std::string& value)
@@ -294,7 +313,7 @@ bool AskText(HWND owner, const std::string& caption, const std::string& prompt, 
 
 BOOL CALLBACK SetFontOfChild(HWND child, LPARAM lParam)
 {
-    SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(lParam), FALSE);
+    GuardedCall([=] { SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(lParam), FALSE); });
     return TRUE;
 }
 
@@ -359,7 +378,7 @@ TOSVersion OSVersionFromNumbers(DWORD platformId, DWORD major, DWORD minor, DWOR
     }
     version.VersionText = minor == 0 ? formatText("%d.%d", version.Major, version.Minor)
                                      : formatText("%d.%.2d", version.Major, version.Minor);
-    version.Text = trimBlanksAndControls(formatText("Windows %s %s.%.4d %s", OSKindName(version.Kind),
+    version.Text = TrimBlanksAndControls(formatText("Windows %s %s.%.4d %s", OSKindName(version.Kind),
                                                     version.VersionText.c_str(), version.Build,
                                                     version.CSDVersion.c_str()));
     return version;
@@ -367,11 +386,11 @@ TOSVersion OSVersionFromNumbers(DWORD platformId, DWORD major, DWORD minor, DWOR
 
 TOSVersion QueryOSVersion()
 {
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    GetVersionExA(&info);
+    const OSVERSIONINFOA info = systemVersionInfo();
     return OSVersionFromNumbers(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber,
                                 info.szCSDVersion);
 }
+
+bool IsNtFamily() { return systemVersionInfo().dwPlatformId == VER_PLATFORM_WIN32_NT; }
 
 const TOSVersion OSVersion = QueryOSVersion();

@@ -2,6 +2,7 @@
 #include "cvUtils2.h"
 
 #include "cvFileUtils.h"
+#include "cvHandles.h"
 #include "cvStrUtils.h"
 #include "cvUtils.h"
 
@@ -9,66 +10,8 @@
 
 namespace {
 
-// The run-time's input/output error of a failed file operation.
-EInOutError InOutError(DWORD code)
-{
-    return EInOutError(code, "I/O error " + std::to_string(code));
-}
-
-// A loaded library; freed when the owner goes out of scope, also during unwinding.
-class TLibraryHandle {
-public:
-    explicit TLibraryHandle(HMODULE module) : module_(module) {}
-    TLibraryHandle(const TLibraryHandle&) = delete;
-    TLibraryHandle& operator=(const TLibraryHandle&) = delete;
-    ~TLibraryHandle()
-    {
-        if (module_)
-            FreeLibrary(module_);
-    }
-    HMODULE get() const { return module_; }
-
-private:
-    HMODULE module_;
-};
-
-// A COM interface pointer; released when the owner goes out of scope.
-template <class T>
-class TComPtr {
-public:
-    TComPtr() = default;
-    TComPtr(const TComPtr&) = delete;
-    TComPtr& operator=(const TComPtr&) = delete;
-    ~TComPtr()
-    {
-        if (p_)
-            p_->Release();
-    }
-    T* get() const { return p_; }
-    T** put() { return &p_; }
-
-private:
-    T* p_ = nullptr;
-};
-
 typedef HRESULT(STDAPICALLTYPE* TDllUnregisterServer)();
 typedef HRESULT(STDAPICALLTYPE* TUnRegisterTypeLib)(REFGUID, WORD, WORD, LCID, SYSKIND);
-
-// True for ".exe" in any letter case (ASCII letters only).
-bool IsExeExtension(const std::string& extension)
-{
-    static const char kExe[] = ".exe";
-    if (extension.size() != sizeof kExe - 1)
-        return false;
-    for (size_t i = 0; i < extension.size(); ++i) {
-        char c = extension[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != kExe[i])
-            return false;
-    }
-    return true;
-}
 
 // True when `parent`, the directory part of a folder, shows that folder to be a drive's
 // root: nothing ("C:" gives "C:", a bare name gives "") or a server alone ("\\server\").
@@ -136,7 +79,7 @@ bool UnregisterServerFile(const std::string& path)
         return true;
     std::string name = path.substr(DirectoryPart(path).size());
     std::string::size_type dot = name.rfind('.');
-    if (dot == std::string::npos || !IsExeExtension(name.substr(dot)))
+    if (dot == std::string::npos || !SameTextAscii(name.substr(dot), ".exe"))
         return false;
     return UnregisterViaSwitch(path);
 }
@@ -163,11 +106,11 @@ bool UnregisterTypeLibFile(const std::string& path)
     if (FAILED(LoadTypeLib(widePath.data(), library.put())) || !library.get())
         return false;
     TLIBATTR* attributes = nullptr;
-    if (FAILED(library.get()->GetLibAttr(&attributes)) || !attributes)
+    if (FAILED(library->GetLibAttr(&attributes)) || !attributes)
         return false;
     HRESULT hr = unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
                             attributes->lcid, attributes->syskind);
-    library.get()->ReleaseTLibAttr(attributes);
+    library->ReleaseTLibAttr(attributes);
     return SUCCEEDED(hr);
 }
 
