@@ -2,7 +2,6 @@
 
 #include "Unit2.h"
 #include "Unit3.h"
-#include "jsUtilRows.h"
 #include "resource.h"
 
 using forms::Application;
@@ -10,7 +9,7 @@ using forms::ctrlKey;
 using forms::functionKey;
 
 // Document state: written by the handlers of the main window (this unit, Unit1Html,
-// Unit1Preview) and by the row delete button of Unit2.
+// Unit1Preview) and by the row list of Unit1Rows.
 TmainForm* mainForm = nullptr;
 std::vector<TiFrame*> itemRows;
 std::string currentFileName = "untitled.js";
@@ -22,7 +21,6 @@ const char kUntitled[] = "untitled.js";
 const int kToolBarHeight = 29;
 const int kStatusBarHeight = 19;
 const int kStatusPanelWidth = 50;
-const int kRowTop = 18;   // the first row, just below the column headers
 const int kPanelBevels = 2;
 const char kUnsavedQuestion[] = "All unsaved data will be lost.\r\nDo you want to continue?";
 
@@ -139,7 +137,7 @@ void TmainForm::createComponents()
                      {&applyInsert}, {&applyRead, false}, {&applyRemove, false}, {nullptr},
                      {&HelpContent}});
     Application.setHintSource(ToolBar1.handle(), [this](POINT at) { return ToolBar1.hintAt(at); });
-    Panel1 = forms::createPanel(self, IDC_PANEL, 0, kToolBarHeight, 400, kRowTop + kPanelBevels);
+    Panel1 = forms::createPanel(self, IDC_PANEL, 0, kToolBarHeight, 400, kFirstRowTop + kPanelBevels);
     Label1 = forms::createLabel(Panel1, IDC_LABEL_INDEX, "Index", 24, 3);
     Label2 = forms::createLabel(Panel1, IDC_LABEL_CAPTION, "Caption", 58, 3);
     Label3 = forms::createLabel(Panel1, IDC_LABEL_URL, "Link URL", 137, 3);
@@ -161,7 +159,7 @@ void TmainForm::layout()
 int TmainForm::fitHeight() const
 {
     int rows = static_cast<int>(itemRows.size());
-    return kToolBarHeight + kRowTop + TiFrame::kHeight * rows + kPanelBevels + kStatusBarHeight;
+    return kToolBarHeight + kFirstRowTop + TiFrame::kHeight * rows + kPanelBevels + kStatusBarHeight;
 }
 
 LRESULT TmainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -312,57 +310,4 @@ void TmainForm::ShowHint(void*)
     } else {
         StatusBar1.setSimplePanel(false);
     }
-}
-
-// ---- the row list ------------------------------------------------------------------------------------
-
-void addItemRow()
-{
-    size_t n = itemRows.size();
-    auto row = new TiFrame(mainForm->Panel1);
-    itemRows.push_back(row);
-    row->setTop(kRowTop + TiFrame::kHeight * static_cast<int>(n));
-    row->setName("iFrame" + std::to_string(n));
-    row->setIndexText(std::to_string(n + 1));
-    row->setCaptionText("Item" + std::to_string(n + 1) + " Caption");
-    row->attachDelete();
-    ShowWindow(row->handle(), SW_SHOW);
-    growFormHeight(TiFrame::kHeight);
-}
-
-void clearItemRows()
-{
-    while (!itemRows.empty()) {
-        delete itemRows.back();
-        itemRows.pop_back();
-        growFormHeight(-TiFrame::kHeight);
-    }
-}
-
-void sortItemRows()
-{
-    size_t n = itemRows.size();
-    if (n < 2)
-        return;
-    for (size_t pass = n; pass >= 2; --pass) {
-        for (size_t j = 0; j + 1 < pass; ++j) {
-            int first = forms::strToInt(itemRows[j]->indexText());
-            int second = forms::strToInt(itemRows[j + 1]->indexText());
-            if (first > second) {
-                std::string index = itemRows[j]->indexText(), caption = itemRows[j]->captionText(),
-                            url = itemRows[j]->urlText();
-                itemRows[j]->takeTextsOf(*itemRows[j + 1]);
-                itemRows[j + 1]->setIndexText(index);
-                itemRows[j + 1]->setCaptionText(caption);
-                itemRows[j + 1]->setUrlText(url);
-            }
-        }
-    }
-}
-
-void growFormHeight(int delta)
-{
-    mainForm->setAutoSize(false);
-    mainForm->setHeight(mainForm->height() + delta);
-    mainForm->setAutoSize(true);
 }

@@ -104,11 +104,21 @@ bool confirmDiscard();
 // Shows the current file name in status panel 1.
 void showCurrentFileName();
 
-// Row list.
+// Row list (Unit1Rows.cpp). Rows sit on Panel1 from this top on, one below the other.
+const int kFirstRowTop = 18;
 void addItemRow();
 void clearItemRows();
 void sortItemRows();
 void growFormHeight(int delta);
+
+// Menu code and rows (Unit1Rows.cpp).
+// Builds the menu code from all rows and sets it as the whole text of Memo1; true.
+bool generateMenuCode();
+// Appends one row per item of the menu code in Memo1 and returns true. A bad hex digit
+// shows the open-error message, removes all rows, runs FileClose and ends the running
+// operation silently (forms::EAbort); a character reference that is not a number throws
+// EConvertError. No rows are added then.
+bool parseMenuCode();
 
 // The platform's file-open dialog with `title` for an HTML file; true with the chosen
 // path when confirmed (Unit1Html.cpp).

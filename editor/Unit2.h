@@ -4,6 +4,7 @@
 
 #include "forms/controls.h"
 
+#include <functional>
 #include <string>
 
 class TiFrame : public forms::TFrame {
@@ -37,14 +38,15 @@ public:
     void itemIndexKeyPress(void* Sender, char& Key);
     void BitBtn1Click(void* Sender);
 
-    // Attaches BitBtn1Click to the delete button.
-    void attachDelete() { deleteAttached_ = true; }
+    // Attaches BitBtn1Click to the delete button: a click hands the button to `onDelete`,
+    // the owner of the row list, which removes the row.
+    void attachDelete(std::function<void(HWND button)> onDelete) { onDelete_ = std::move(onDelete); }
 
 protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool deleteAttached_ = false;
+    std::function<void(HWND button)> onDelete_;
 };
 
 // The link of a new row until the user replaces it.
