@@ -82,6 +82,7 @@ TmainForm::TmainForm()
     ActionManager1.bindToolBar(ToolBar1.handle());
     Application.accelerators = ActionManager1.accelerators();
     Application.onIdle = [this] { ActionManager1.updateActions(); };
+    Application.onTabFocus = [this](HWND window) { forms::scrollPanelIntoView(Panel1, window); };
     onShow = [this] { FileNewExecute(this); };
     layout();
     setAutoSize(true);
@@ -141,7 +142,8 @@ void TmainForm::createComponents()
     Label1 = forms::createLabel(Panel1, IDC_LABEL_INDEX, "Index", 24, 3);
     Label2 = forms::createLabel(Panel1, IDC_LABEL_CAPTION, "Caption", 58, 3);
     Label3 = forms::createLabel(Panel1, IDC_LABEL_URL, "Link URL", 137, 3);
-    StatusBar1.create(self, IDC_STATUSBAR, kStatusBarHeight, {kStatusPanelWidth, kStatusPanelWidth});
+    // The file name panel takes the rest of the bar, so that a whole path shows.
+    StatusBar1.create(self, IDC_STATUSBAR, kStatusBarHeight, {kStatusPanelWidth});
     Memo1.create(self, IDC_MEMO);
 }
 
@@ -154,6 +156,14 @@ void TmainForm::layout()
     int panelHeight = height - kToolBarHeight - kStatusBarHeight;
     MoveWindow(Panel1, 0, kToolBarHeight, width, panelHeight < 0 ? 0 : panelHeight, TRUE);
     MoveWindow(StatusBar1.handle(), 0, height - kStatusBarHeight, width, kStatusBarHeight, TRUE);
+    int rows = static_cast<int>(itemRows.size());
+    forms::setPanelContent(Panel1, kFirstRowTop + TiFrame::kHeight * rows + kPanelBevels, TiFrame::kHeight);
+}
+
+void TmainForm::fitRows()
+{
+    setAutoSize(true);
+    layout();
 }
 
 int TmainForm::fitHeight() const
@@ -174,6 +184,14 @@ LRESULT TmainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
+    case WM_MEASUREITEM:
+        if (MainMenu1.measureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)))
+            return TRUE;
+        break;
+    case WM_DRAWITEM:
+        if (MainMenu1.drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)))
+            return TRUE;
+        break;
     case WM_NOTIFY:
         if (ToolBar1.handleNotify(reinterpret_cast<const NMHDR*>(lParam)))
             return 0;
@@ -195,6 +213,10 @@ LRESULT TmainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SIZE:
         layout();
+        return 0;
+    case WM_MOUSEWHEEL:
+        // The rows scroll, wherever the wheel was turned.
+        SendMessageA(Panel1, message, wParam, lParam);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -237,6 +259,7 @@ void TmainForm::FileNewExecute(void*)
 {
     if (!itemRows.empty() && !confirmDiscard())
         return;
+    TRowsUpdate update;
     clearItemRows();
     currentFileName = kUntitled;
     showCurrentFileName();
@@ -257,6 +280,7 @@ void TmainForm::OpenDlgAccept(void*)
     currentFileName = OpenDlg.fileName();
     showCurrentFileName();
     Memo1.setText(forms::adjustLineBreaks(forms::loadFromFile(currentFileName)));
+    TRowsUpdate update;
     clearItemRows();
     parseMenuCode();
     enableDocActions(true);

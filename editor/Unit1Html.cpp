@@ -70,6 +70,7 @@ void TmainForm::applyReadExecute(void*)
         return;
     }
     Memo1.setText(text);
+    TRowsUpdate update;
     clearItemRows();
     parseMenuCode();
     enableDocActions(true);

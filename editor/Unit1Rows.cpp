@@ -9,6 +9,31 @@ namespace {
 
 const char kLastItemMessage[] = "The last item can not be deleted";
 
+void deleteItemRow(HWND button);
+
+// The bulk changes of the rows under way (TRowsUpdate).
+int rowsUpdates = 0;
+
+// Holds back or lets go the drawing of the panel with its rows.
+void holdPanelDrawing(bool hold)
+{
+    HWND panel = mainForm->Panel1;
+    SendMessageA(panel, WM_SETREDRAW, !hold, 0);
+    if (!hold)
+        RedrawWindow(panel, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+// Appends a row with these texts at the end of the list.
+void appendRow(const std::string& caption, const std::string& url)
+{
+    size_t n = itemRows.size();
+    int top = kFirstRowTop + TiFrame::kHeight * static_cast<int>(n) - forms::panelScrollOffset(mainForm->Panel1);
+    auto row = new TiFrame(mainForm->Panel1, "iFrame" + std::to_string(n), top, std::to_string(n + 1), caption, url);
+    itemRows.push_back(row);
+    row->attachDelete(deleteItemRow);
+    growFormHeight(TiFrame::kHeight);
+}
+
 // Deletes the row whose delete button is `button` (the click of that button).
 void deleteItemRow(HWND button)
 {
@@ -49,22 +74,42 @@ void deleteItemRow(HWND button)
 
 // ---- the row list ------------------------------------------------------------------------------------
 
+TRowsUpdate::TRowsUpdate()
+{
+    if (rowsUpdates++ == 0)
+        holdPanelDrawing(true);
+}
+
+TRowsUpdate::~TRowsUpdate()
+{
+    if (--rowsUpdates == 0) {
+        mainForm->fitRows();
+        holdPanelDrawing(false);
+    }
+}
+
+void showMessageOverRows(const std::string& text)
+{
+    if (rowsUpdates == 0) {
+        forms::showMessage(text);
+        return;
+    }
+    // The rows as far as they have come, as the user would see them row by row.
+    mainForm->fitRows();
+    holdPanelDrawing(false);
+    forms::showMessage(text);
+    holdPanelDrawing(true);
+}
+
 void addItemRow()
 {
     size_t n = itemRows.size();
-    auto row = new TiFrame(mainForm->Panel1);
-    itemRows.push_back(row);
-    row->setTop(kFirstRowTop + TiFrame::kHeight * static_cast<int>(n));
-    row->setName("iFrame" + std::to_string(n));
-    row->setIndexText(std::to_string(n + 1));
-    row->setCaptionText("Item" + std::to_string(n + 1) + " Caption");
-    row->attachDelete(deleteItemRow);
-    ShowWindow(row->handle(), SW_SHOW);
-    growFormHeight(TiFrame::kHeight);
+    appendRow("Item" + std::to_string(n + 1) + " Caption", kPlaceholderLink);
 }
 
 void clearItemRows()
 {
+    TRowsUpdate update;
     while (!itemRows.empty()) {
         delete itemRows.back();
         itemRows.pop_back();
@@ -95,9 +140,11 @@ void sortItemRows()
 
 void growFormHeight(int delta)
 {
+    if (rowsUpdates > 0)
+        return;   // the end of the bulk change sizes the window once
     mainForm->setAutoSize(false);
     mainForm->setHeight(mainForm->height() + delta);
-    mainForm->setAutoSize(true);
+    mainForm->fitRows();
 }
 
 // ---- menu code and rows --------------------------------------------------------------------------------
@@ -120,23 +167,23 @@ bool parseMenuCode()
     } catch (const EBadHexDigit&) {
         // The open-error path: no rows, the document closed as by a menu click, and the
         // running operation ends without a further message.
-        forms::showMessage(kOpenErrorMessage);
+        showMessageOverRows(kOpenErrorMessage);
         clearItemRows();
         mainForm->FileClose.execute();
         forms::Abort();
     }
+    TRowsUpdate update;
+    itemRows.reserve(itemRows.size() + entries.size());
     for (const TMenuCodeEntry& entry : entries) {
         switch (entry.kind) {
         case TMenuCodeEntry::Item:
-            addItemRow();
-            itemRows.back()->setCaptionText(entry.item.caption);
-            itemRows.back()->setUrlText(entry.item.url);
+            appendRow(entry.item.caption, entry.item.url);
             break;
         case TMenuCodeEntry::FrameOption:
-            forms::showMessage(kFrameOptionMessage);
+            showMessageOverRows(kFrameOptionMessage);
             break;
         case TMenuCodeEntry::FontOption:
-            forms::showMessage(kFontOptionMessage);
+            showMessageOverRows(kFontOptionMessage);
             break;
         }
     }

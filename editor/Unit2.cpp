@@ -35,27 +35,28 @@ HWND createEdit(HWND parent, int id, int left, int width, const char* text)
 
 }  // namespace
 
-TiFrame::TiFrame(HWND parent)
+TiFrame::TiFrame(HWND parent, const std::string& name, int top, const std::string& index,
+                 const std::string& caption, const std::string& url)
 {
-    setName("iFrame");
-    createWindow("TiFrame", parent, IDC_ROW_FRAME, 2, 0, kWidth, kHeight);
+    setName(name);
+    createWindow("TiFrame", parent, IDC_ROW_FRAME, 2, top, kWidth, kHeight, WS_VISIBLE);
     // In tab order.
-    itemIndex = createEdit(handle(), IDC_ITEM_INDEX, 21, 21, "0");
-    itemName = createEdit(handle(), IDC_ITEM_NAME, 55, 76, "Item Caption");
-    itemURL = createEdit(handle(), IDC_ITEM_URL, 132, 210, kPlaceholderLink);
+    itemIndex = createEdit(handle(), IDC_ITEM_INDEX, 21, 21, index.c_str());
+    itemName = createEdit(handle(), IDC_ITEM_NAME, 55, 76, caption.c_str());
+    itemURL = createEdit(handle(), IDC_ITEM_URL, 132, 210, url.c_str());
     UpDown1 = forms::createUpDown(handle(), IDC_ITEM_UPDOWN, 42, 0, 12, kHeight, itemIndex, 0, 100);
     BitBtn1 = forms::createPictureButton(handle(), IDC_ITEM_DELETE, 344, 0, 21, kHeight, deletePicture());
     forms::setKeyFilter(itemIndex, [this](char& key) { itemIndexKeyPress(itemIndex, key); });
     forms::setKeyFilter(itemName, [this](char& key) { itemKeyPress(itemName, key); });
     forms::setKeyFilter(itemURL, [this](char& key) { itemKeyPress(itemURL, key); });
     forms::Application.setHint(BitBtn1, kDeleteHint);
-    forms::addToolTip(BitBtn1, kDeleteHint);
+    forms::Application.setToolTip(BitBtn1, kDeleteHint);
 }
 
 TiFrame::~TiFrame()
 {
     forms::Application.removeHintSource(BitBtn1);
-    forms::removeToolTip(BitBtn1);
+    forms::Application.removeToolTip(BitBtn1);
 }
 
 std::string TiFrame::indexText() const { return textOf(itemIndex); }

@@ -12,10 +12,11 @@ public:
     static const int kWidth = 370;
     static const int kHeight = 21;
 
-    // Creates the row on `parent` (the main window's panel) with the initial texts: index
-    // "0", caption "Item Caption" and the placeholder link. The delete button has no
-    // click handler until attachDelete.
-    explicit TiFrame(HWND parent);
+    // Creates the row on `parent` (the main window's panel), shown, with its component
+    // name, its top on the parent and the texts of its fields, each set once. The delete
+    // button has no click handler until attachDelete.
+    TiFrame(HWND parent, const std::string& name, int top, const std::string& index, const std::string& caption,
+            const std::string& url);
     ~TiFrame() override;
 
     HWND itemIndex = nullptr;
