@@ -163,6 +163,16 @@ void TApplication::run()
              msg.message == WM_NCMOUSELEAVE) &&
             msg.hwnd)
             followPointer(msg);
+        if (msg.message == WM_MOUSEWHEEL && !(GetWindowLongA(msg.hwnd, GWL_STYLE) & WS_VSCROLL)) {
+            // A single-line field keeps the wheel to itself: it belongs to the nearest
+            // window around it that scrolls.
+            for (HWND around = GetParent(msg.hwnd); around; around = GetParent(around)) {
+                if (GetWindowLongA(around, GWL_STYLE) & WS_VSCROLL) {
+                    msg.hwnd = around;
+                    break;
+                }
+            }
+        }
         if (accelerators && IsWindow(mainWindow) && TranslateAcceleratorA(mainWindow, accelerators, &msg))
             continue;
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && IsChild(mainWindow, msg.hwnd)) {
