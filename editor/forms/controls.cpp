@@ -3,13 +3,13 @@
 #include "application.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace forms {
 
 namespace {
 
 const char kPanelClass[] = "TPanel";
-const char kKeyFilterProperty[] = "TEditKeyFilter";
 
 void registerClass(const char* className, WNDPROC proc, HICON icon = nullptr)
 {
@@ -160,9 +160,17 @@ struct KeyFilter {
     std::function<void(char&)> onKeyPress;
 };
 
+// The filters by edit field. Kept here rather than as window properties: a property is a
+// round trip to the window server on every message of the field.
+std::unordered_map<HWND, std::unique_ptr<KeyFilter>>& keyFilters()
+{
+    static std::unordered_map<HWND, std::unique_ptr<KeyFilter>> filters;
+    return filters;
+}
+
 LRESULT CALLBACK keyFilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto filter = static_cast<KeyFilter*>(GetPropA(edit, kKeyFilterProperty));
+    KeyFilter* filter = keyFilters().at(edit).get();
     WNDPROC previous = filter->previous;
     if (message == WM_CHAR && filter->onKeyPress) {
         char key = static_cast<char>(wParam);
@@ -171,9 +179,8 @@ LRESULT CALLBACK keyFilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         wParam = static_cast<unsigned char>(key);
     } else if (message == WM_NCDESTROY) {
-        RemovePropA(edit, kKeyFilterProperty);
         SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        delete filter;
+        keyFilters().erase(edit);
     }
     return CallWindowProcA(previous, edit, message, wParam, lParam);
 }
@@ -752,8 +759,9 @@ void TFrame::setTop(int top)
 
 void setKeyFilter(HWND edit, std::function<void(char& key)> onKeyPress)
 {
-    auto filter = new KeyFilter{nullptr, std::move(onKeyPress)};
-    SetPropA(edit, kKeyFilterProperty, filter);
+    auto owned = std::make_unique<KeyFilter>(KeyFilter{nullptr, std::move(onKeyPress)});
+    KeyFilter* filter = owned.get();
+    keyFilters()[edit] = std::move(owned);
     filter->previous =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(keyFilterProc)));
 }
