@@ -209,12 +209,21 @@ void measureYardstick(int rows, std::vector<double>& create, std::vector<double>
 
 // ---- report --------------------------------------------------------------------------------
 
-std::string spread(std::vector<double> seconds, int rows)
+double median(std::vector<double> seconds)
 {
     std::sort(seconds.begin(), seconds.end());
-    char text[96];
-    std::snprintf(text, sizeof text, "%7.2f /%7.2f /%7.2f s %6.2f ms/row", seconds.front(),
-                  seconds[seconds.size() / 2], seconds.back(), 1000.0 * seconds[seconds.size() / 2] / rows);
+    return seconds[seconds.size() / 2];
+}
+
+// Min / median / max, and the cost of a row: the median less that of a one-row menu
+// (the dialog, the first painting), over the rows beyond the first.
+std::string spread(std::vector<double> seconds, int rows, double oneRow)
+{
+    std::sort(seconds.begin(), seconds.end());
+    char text[128];
+    double perRow = rows > 1 ? (median(seconds) - oneRow) / (rows - 1) : 0.0;
+    std::snprintf(text, sizeof text, "%7.2f /%7.2f /%7.2f s %6.2f ms/row", seconds.front(), median(seconds),
+                  seconds.back(), 1000.0 * perRow);
     return text;
 }
 
@@ -251,7 +260,14 @@ int main(int argc, char** argv)
         InitCommonControlsEx(&controls);
         SetCursorPos(0, 0);   // away from the editor: no hints
         TempFolder folder("vlmbench");
-        std::printf("editor %s, %d run(s); min / median / max, per row from the median\n", exe.c_str(), runs);
+        std::printf("editor %s, %d run(s); min / median / max, per row from the medians\n", exe.c_str(), runs);
+        // One row first: the fixed part of each step, and the first use of the classes and fonts.
+        Figures base;
+        std::vector<double> baseCreate, baseDestroy;
+        for (int run = 0; run < runs; ++run) {
+            measureYardstick(1, baseCreate, baseDestroy);
+            measureEditor(exe, folder.path(), 1, base);
+        }
         for (int rows : sizes) {
             Figures editor;
             std::vector<double> create, destroy;
@@ -259,12 +275,12 @@ int main(int argc, char** argv)
                 measureYardstick(rows, create, destroy);
                 measureEditor(exe, folder.path(), rows, editor);
             }
-            std::printf("%5d rows  yardstick create %s\n", rows, spread(create, rows).c_str());
-            std::printf("%5d rows  yardstick destroy%s\n", rows, spread(destroy, rows).c_str());
-            std::printf("%5d rows  editor open      %s\n", rows, spread(editor.open, rows).c_str());
-            std::printf("%5d rows  editor Save      %s\n", rows, spread(editor.save, rows).c_str());
-            std::printf("%5d rows  editor Close     %s\n", rows, spread(editor.close, rows).c_str());
-            std::printf("%5d rows  editor New       %s\n", rows, spread(editor.fresh, rows).c_str());
+            std::printf("%5d rows  yardstick create %s\n", rows, spread(create, rows, median(baseCreate)).c_str());
+            std::printf("%5d rows  yardstick destroy%s\n", rows, spread(destroy, rows, median(baseDestroy)).c_str());
+            std::printf("%5d rows  editor open      %s\n", rows, spread(editor.open, rows, median(base.open)).c_str());
+            std::printf("%5d rows  editor Save      %s\n", rows, spread(editor.save, rows, median(base.save)).c_str());
+            std::printf("%5d rows  editor Close     %s\n", rows, spread(editor.close, rows, median(base.close)).c_str());
+            std::printf("%5d rows  editor New       %s\n", rows, spread(editor.fresh, rows, median(base.fresh)).c_str());
             std::fflush(stdout);
         }
     } catch (const std::exception& failure) {
