@@ -5,6 +5,7 @@
 #include "jsUtil.h"
 #include "resource.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 using namespace e2e;
@@ -104,6 +105,27 @@ TEST(LargeMenuInput, TabIntoARowBelowTheVisiblePartScrollsItIntoView)
     waitUntil([&] { return focusOf(first) == editor.rowControl(above, IDC_ITEM_DELETE); },
               "the focus on the delete button above");
     waitUntil([&] { return whollyInView(editor, above); }, "the row above scrolled into view");
+}
+
+TEST(LargeMenuInput, PointingAtADeleteButtonShowsItsToolTip)
+{
+    EditorSession editor;
+    openNumberedMenu(editor, 50);
+    HWND button = editor.rowControl(20, IDC_ITEM_DELETE);
+    RECT r = windowRect(button);
+    SetCursorPos(r.left + 2, r.top + 2);   // a move over the button, then a rest on it
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    waitUntil(
+        [&] {
+            for (HWND tip : topWindows(editor.process().id(), TOOLTIPS_CLASSA))
+                if (windowText(tip) == "Delete")
+                    return true;
+            return false;
+        },
+        "the tool tip \"Delete\"");
+    RECT away = windowRect(editor.main());
+    SetCursorPos(away.right + 40 < GetSystemMetrics(SM_CXSCREEN) ? away.right + 40 : 0, 10);
+    waitUntil([&] { return topWindows(editor.process().id(), TOOLTIPS_CLASSA).empty(); }, "the tool tip to go");
 }
 
 // The pictures of the actions, as the program carries them, 16 x 16 each.
