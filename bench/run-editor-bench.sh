@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the editor benchmark under Wine in a private environment of its own (prefix, Xvfb,
 # wineserver), which it removes at the end. Builds first.
-#   bench/run-editor-bench.sh [editor_bench options: --rows 100,1000,5000 --runs 3 --editor PATH]
+#   bench/run-editor-bench.sh [--rows 100,1000,5000] [--runs 3] [--editor PATH]
+# It prints min / median / max of each step and the cost of a row, next to the yardstick.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
