@@ -1,0 +1,24 @@
+// The program unit's run state, for test programs that link the undo units without the
+// program itself.
+#include "Uninstall.h"
+
+HWND MainWnd = nullptr;
+std::string PageName;
+HWND PageWnd = nullptr;
+HWND PrevPageWnd = nullptr;
+std::atomic<int32_t> PageResult{0};
+TRunMode RunMode = ModeUninstall;
+std::string LogFileName;
+std::unique_ptr<TcvIniFile> LogIni;
+int32_t StageIndex = 0;
+int32_t StepsDone = 0;
+int32_t StepsTotal = 0;
+std::unique_ptr<TTextList> SectionLines;
+std::unique_ptr<TTextList> KeptSharedFiles;
+HANDLE WorkerThread = nullptr;
+DWORD WorkerThreadId = 0;
+std::string AppDir;
+std::string AppIdValue;
+std::string UninstallKey;
+std::string SetupFileName;
+std::string SharedFileAsked;
