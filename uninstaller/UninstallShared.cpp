@@ -2,11 +2,10 @@
 // other product uses any more is deleted.
 #include "UninstallShared.h"
 
-#include <exception>
-
 #include "Uninstall.h"
 #include "UninstallTexts.h"
 #include "UninstallUndo.h"
+#include "cvGuard.h"
 #include "cvFileUtils.h"
 #include "cvRegIni.h"
 #include "cvStrUtils.h"
@@ -20,10 +19,6 @@ namespace {
 const char kQuestionDialog[] = "DLG_DELSHARED";
 const int kStatusSharedFile = 18;
 const int kNoAnswer = 0;
-
-// An exception raised while the dialog handled a message, for AskDeleteShared to pass on.
-// The question runs in the worker alone.
-std::exception_ptr PendingDialogError;
 
 // True when a CopyFiles line of SectionLines has a name part equal to the file.
 bool IsCopiedFile(const std::string& file)
@@ -71,29 +66,25 @@ std::string SharedFileFolder(const std::string& path) { return DirectoryPart(pat
 
 INT_PTR CALLBACK SharedFileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    try {
+    const bool handled = GuardedCall(false, [&] {
         if (message == WM_INITDIALOG)
             OnInitQuestion(dialog);
         else if (message == WM_COMMAND)
             OnQuestionCommand(dialog, LOWORD(wParam));
-    } catch (...) {
-        PendingDialogError = std::current_exception();
+        return true;
+    });
+    // The error waits as the thread's pending error; AskDeleteShared passes it on.
+    if (!handled)
         EndDialog(dialog, -1);
-    }
     return FALSE;
 }
 
 int AskDeleteShared(const std::string& file)
 {
     SharedFileAsked = file;
-    PendingDialogError = nullptr;
     const INT_PTR answer =
         DialogBoxParamA(GetModuleHandleA(nullptr), kQuestionDialog, OwnerWindow, SharedFileDialogProc, 0);
-    if (PendingDialogError) {
-        std::exception_ptr error = PendingDialogError;
-        PendingDialogError = nullptr;
-        std::rethrow_exception(error);
-    }
+    RethrowPendingError();
     return static_cast<int>(answer);
 }
 

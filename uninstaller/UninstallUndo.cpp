@@ -16,6 +16,7 @@
 #include "UninstallShared.h"
 #include "UninstallTexts.h"
 #include "cvFileUtils.h"
+#include "cvGuard.h"
 #include "cvRegIni.h"
 #include "cvUtils2.h"
 
@@ -71,16 +72,6 @@ bool RunStages()
         return false;
     StageDone();
     return true;
-}
-
-// The worker's body: its result, an exception counting as a failure.
-DWORD RunStagesGuarded() noexcept
-{
-    try {
-        return RunStages() ? 0 : 1;
-    } catch (...) {
-        return 1;
-    }
 }
 
 // Waits for the worker's end while serving this thread's messages: for a way out of
@@ -201,7 +192,9 @@ int SectionLineCount(const std::string& section)
 DWORD WINAPI UndoThread(LPVOID)
 {
     const HRESULT com = CoInitialize(nullptr);
-    const DWORD result = RunStagesGuarded();
+    const DWORD result = GuardedCall<DWORD>(1, [] { return RunStages() ? 0u : 1u; });
+    // An exception has made the undo fail; it is not shown to the user.
+    TakePendingError();
     if (SUCCEEDED(com))
         CoUninitialize();
     PageResult = PageNext;

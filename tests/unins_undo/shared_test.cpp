@@ -12,6 +12,7 @@
 
 #include "Uninstall.h"
 #include "UninstallShared.h"
+#include "cvFileUtils.h"
 #include "cvRegIni.h"
 #include "cvUtils.h"
 #include "undoTestUtil.h"
@@ -222,6 +223,20 @@ TEST_F(SharedFilesTest, EveryButtonGivesItsAnswer)
         TAnswerer answerer(page.window(), {c.button});
         EXPECT_EQ(c.answer, AskDeleteShared("C:\\x.dll")) << c.button;
     }
+}
+
+TEST_F(SharedFilesTest, AnErrorWhileTheQuestionOpensEndsItAndPassesOn)
+{
+    TRecordingPage page;
+    OwnerWindow = page.window();
+    TScratchLog log(Log());
+    // The question's texts come from the log, which can no longer be opened.
+    FlushAllIni();
+    HANDLE held = CreateFileA(log.logPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_THROW(AskDeleteShared(files_[0]), EInOutError);
+    CloseHandle(held);
+    EXPECT_EQ(nullptr, e2e::findOwnedWindow(page.window(), "#32770"));
 }
 
 TEST_F(SharedFilesTest, WithoutASharedFilesSectionNothingIsAskedOrTouched)
