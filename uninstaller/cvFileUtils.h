@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "cvHandles.h"   // TKernelHandle
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -18,37 +20,6 @@ public:
 
 private:
     DWORD code_;
-};
-
-// One open kernel handle (file, process, thread), closed when its owner goes out of
-// scope. Both nullptr and INVALID_HANDLE_VALUE stand for no handle.
-class TKernelHandle {
-public:
-    explicit TKernelHandle(HANDLE handle = nullptr) : handle_(handle) {}
-    TKernelHandle(const TKernelHandle&) = delete;
-    TKernelHandle& operator=(const TKernelHandle&) = delete;
-    ~TKernelHandle() { Close(); }
-
-    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-    // Closes the handle held so far and takes `handle` in its place.
-    void reset(HANDLE handle = nullptr)
-    {
-        Close();
-        handle_ = handle;
-    }
-    // Closes the handle; false when the system reports a failure (true when none is held).
-    bool Close()
-    {
-        if (!valid())
-            return true;
-        BOOL closed = CloseHandle(handle_);
-        handle_ = nullptr;
-        return closed != FALSE;
-    }
-
-private:
-    HANDLE handle_;
 };
 
 // The path up to and including its last "\" or ":" (never the second byte of a

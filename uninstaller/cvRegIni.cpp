@@ -3,51 +3,34 @@
 #include "cvRegIni.h"
 
 #include "cvFileUtils.h"
+#include "cvHandles.h"
 #include "cvStrUtils.h"
 
 namespace {
 
-// One open registry key; closed when the owner goes out of scope.
-class TRegKeyHandle {
-public:
-    TRegKeyHandle() = default;
-    TRegKeyHandle(const TRegKeyHandle&) = delete;
-    TRegKeyHandle& operator=(const TRegKeyHandle&) = delete;
-    ~TRegKeyHandle() { Close(); }
+// RegOpenKeyExA of the path text's key with the access mask; true when it opened.
+bool openKey(TRegKeyHandle& key, const std::string& path, REGSAM access)
+{
+    HKEY root;
+    std::string subKey;
+    ParseRegPath(path, root, subKey);
+    if (RegOpenKeyExA(root, subKey.c_str(), 0, access, key.put()) == ERROR_SUCCESS)
+        return true;
+    key.release();   // whatever a failed call left there is no key
+    return false;
+}
 
-    // RegOpenKeyExA of the path text's key with the access mask.
-    bool Open(const std::string& path, REGSAM access)
-    {
-        Close();
-        HKEY root;
-        std::string subKey;
-        ParseRegPath(path, root, subKey);
-        if (RegOpenKeyExA(root, subKey.c_str(), 0, access, &key_) != ERROR_SUCCESS)
-            key_ = nullptr;
-        return key_ != nullptr;
-    }
-    // RegCreateKeyA: opens the key, or creates it with every missing parent.
-    bool Create(const std::string& path)
-    {
-        Close();
-        HKEY root;
-        std::string subKey;
-        ParseRegPath(path, root, subKey);
-        if (RegCreateKeyA(root, subKey.c_str(), &key_) != ERROR_SUCCESS)
-            key_ = nullptr;
-        return key_ != nullptr;
-    }
-    void Close()
-    {
-        if (key_)
-            RegCloseKey(key_);
-        key_ = nullptr;
-    }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
+// RegCreateKeyA: opens the key, or creates it with every missing parent.
+bool createKey(TRegKeyHandle& key, const std::string& path)
+{
+    HKEY root;
+    std::string subKey;
+    ParseRegPath(path, root, subKey);
+    if (RegCreateKeyA(root, subKey.c_str(), key.put()) == ERROR_SUCCESS)
+        return true;
+    key.release();
+    return false;
+}
 
 const char kCrLf[] = "\r\n";
 
@@ -147,7 +130,7 @@ DWORD GetRegValueType(const std::string& path, const std::string& name)
 {
     TRegKeyHandle key;
     DWORD type = 0;
-    if (!key.Open(path, KEY_READ) ||
+    if (!openKey(key, path, KEY_READ) ||
         RegQueryValueExA(key.get(), name.c_str(), nullptr, &type, nullptr, nullptr) != ERROR_SUCCESS)
         return 0;
     return type;
@@ -162,7 +145,7 @@ DWORD GetRegValueSize(const std::string& path, const std::string& name)
 bool ReadRegRaw(const std::string& path, const std::string& name, void* data, DWORD& size)
 {
     TRegKeyHandle key;
-    if (!key.Open(path, KEY_READ)) {
+    if (!openKey(key, path, KEY_READ)) {
         size = 0;
         return false;
     }
@@ -240,7 +223,7 @@ void GetSubKeyNames(const std::string& path, std::vector<std::string>& names)
 {
     names.clear();
     TRegKeyHandle key;
-    if (!key.Open(path, KEY_READ))
+    if (!openKey(key, path, KEY_READ))
         return;
     char name[1024];
     for (DWORD index = 0;; ++index) {
@@ -254,7 +237,7 @@ void GetSubKeyNames(const std::string& path, std::vector<std::string>& names)
 bool WriteRegRaw(const std::string& path, const std::string& name, DWORD type, const void* data, DWORD size)
 {
     TRegKeyHandle key;
-    return key.Create(path) &&
+    return createKey(key, path) &&
            RegSetValueExA(key.get(), name.c_str(), 0, type, static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
 }
 
@@ -318,7 +301,7 @@ bool WriteRegFromText(const std::string& path, const std::string& name, DWORD ty
 bool DeleteRegValue(const std::string& path, const std::string& name)
 {
     TRegKeyHandle key;
-    return key.Open(path, KEY_WRITE) && RegDeleteValueA(key.get(), name.c_str()) == ERROR_SUCCESS;
+    return openKey(key, path, KEY_WRITE) && RegDeleteValueA(key.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 bool DeleteRegKey(const std::string& path, bool recursive)
@@ -344,5 +327,5 @@ bool DeleteRegKey(const std::string& path, bool recursive)
     std::string name = slash == std::string::npos ? keyPath : keyPath.substr(slash + 1);
     std::string parentPath = slash == std::string::npos ? std::string() : keyPath.substr(0, slash);
     TRegKeyHandle parent;
-    return parent.Open(parentPath, KEY_WRITE) && RegDeleteKeyA(parent.get(), name.c_str()) == ERROR_SUCCESS;
+    return openKey(parent, parentPath, KEY_WRITE) && RegDeleteKeyA(parent.get(), name.c_str()) == ERROR_SUCCESS;
 }

@@ -2,6 +2,8 @@
 #include "cvShell.h"
 
 #include "cvFileUtils.h"
+#include "cvGuard.h"
+#include "cvHandles.h"
 #include "cvStrUtils.h"
 #include "cvUtils.h"
 
@@ -36,26 +38,6 @@ struct TBrowseState {
 };
 
 thread_local TBrowseState* BrowseState = nullptr;
-
-// An item id list that the shell allocated; freed with CoTaskMemFree.
-class TItemIdList {
-public:
-    TItemIdList() = default;
-    explicit TItemIdList(LPITEMIDLIST items) : items_(items) {}
-    TItemIdList(const TItemIdList&) = delete;
-    TItemIdList& operator=(const TItemIdList&) = delete;
-    ~TItemIdList() { CoTaskMemFree(items_); }
-    LPITEMIDLIST get() const { return items_; }
-    LPITEMIDLIST* put()
-    {
-        CoTaskMemFree(items_);
-        items_ = nullptr;
-        return &items_;
-    }
-
-private:
-    LPITEMIDLIST items_ = nullptr;
-};
 
 std::string SystemErrorText(DWORD code)
 {
@@ -110,29 +92,34 @@ std::string LowerExtension(const std::string& fileName)
 // OK and Cancel buttons, which get the program's captions. The buttons are told by their
 // ids: the new dialog style puts its new-folder button before OK, where the order alone
 // would give the OK caption to that button and the Cancel caption to OK.
+BOOL VisitBrowseChild(HWND child, TBrowseState& state)
+{
+    if (state.font)
+        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+    char className[256] = "";
+    GetClassNameA(child, className, sizeof className);
+    if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 7, "SYSTREE", 7) == CSTR_EQUAL) {
+        state.tree = child;
+    } else if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 6, "BUTTON", 6) == CSTR_EQUAL) {
+        ++state.buttonCount;
+        int id = GetDlgCtrlID(child);
+        if (id == IDOK && !state.okButton) {
+            state.okButton = child;
+            SetWindowTextA(child, BrowseOkCaption.c_str());
+        } else if (id == IDCANCEL && !state.cancelButton) {
+            state.cancelButton = child;
+            SetWindowTextA(child, BrowseCancelCaption.c_str());
+        }
+    }
+    return TRUE;
+}
+
 BOOL CALLBACK BrowseChildProc(HWND child, LPARAM)
 {
     TBrowseState* state = BrowseState;
     if (!state)
         return FALSE;
-    if (state->font)
-        SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(state->font), FALSE);
-    char className[256] = "";
-    GetClassNameA(child, className, sizeof className);
-    if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 7, "SYSTREE", 7) == CSTR_EQUAL) {
-        state->tree = child;
-    } else if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 6, "BUTTON", 6) == CSTR_EQUAL) {
-        ++state->buttonCount;
-        int id = GetDlgCtrlID(child);
-        if (id == IDOK && !state->okButton) {
-            state->okButton = child;
-            SetWindowTextA(child, BrowseOkCaption.c_str());
-        } else if (id == IDCANCEL && !state->cancelButton) {
-            state->cancelButton = child;
-            SetWindowTextA(child, BrowseCancelCaption.c_str());
-        }
-    }
-    return TRUE;
+    return GuardedCall(FALSE, [state, child] { return VisitBrowseChild(child, *state); });
 }
 
 void CaptureBrowseRects(HWND dialog, TBrowseState& state)
@@ -179,13 +166,8 @@ LRESULT CALLBACK CreateButtonHook(int code, WPARAM wParam, LPARAM lParam)
     HHOOK hook = state ? state->hook : nullptr;
     if (code >= 0 && state) {
         const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
-        if (message->message == WM_COMMAND && LOWORD(message->wParam) == kCreateButtonId) {
-            try {
-                CreateButtonPressed(*state);
-            } catch (...) {
-                // Nothing may unwind through the system's hook chain.
-            }
-        }
+        if (message->message == WM_COMMAND && LOWORD(message->wParam) == kCreateButtonId)
+            GuardedCall([state] { CreateButtonPressed(*state); });
     }
     return CallNextHookEx(hook, code, wParam, lParam);
 }
@@ -220,14 +202,12 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM)
     TBrowseState* state = BrowseState;
     if (!state)
         return 0;
-    try {
+    GuardedCall([&] {
         if (message == BFFM_INITIALIZED)
             BrowseInitialized(dialog, *state);
         else if (message == BFFM_SELCHANGED)
             BrowseSelChanged(reinterpret_cast<LPCITEMIDLIST>(lParam), *state);
-    } catch (...) {
-        // Nothing may unwind through the shell's dialog.
-    }
+    });
     return 0;
 }
 

@@ -38,6 +38,8 @@ bool PickFolder(HWND owner, const std::string& caption, const std::string& promp
 // folder's path as the system gives it, or false with `path` unchanged on Cancel. With a
 // Create button, a confirmed name makes that folder below the current selection and
 // opens the browser again on it. Throws EShellError when the shell fails.
+// An exception raised in the browser's callbacks stops there and stays as the thread's
+// pending error (cvGuard).
 bool PickFolderEx(HWND owner, const std::string& caption, const std::string& prompt, int root, UINT flags,
                   std::string& path, bool createButton);
 

@@ -1,6 +1,7 @@
 // Message boxes, window placement, the input box and small system helpers.
 #include "cvUtils.h"
 
+#include "cvGuard.h"
 #include "cvStrUtils.h"
 #include "resource.h"
 
@@ -22,8 +23,10 @@ namespace {
 const char kInputDialogName[] = "DLG_INPUTQUERYSTR";
 const int kInputBufferSize = 1024;
 
-// The centring hook; set only while CentredMessageBox opens a box (one thread at a time).
-HHOOK centringHookHandle = nullptr;
+// The centring hook of this thread; set only while CentredMessageBox opens a box. Each
+// thread has its own, so boxes opened at once by the main thread and the worker each get
+// centred by their own hook, and each hook is removed by the thread that set it.
+thread_local HHOOK centringHookHandle = nullptr;
 
 // Removes the centring hook on every path out of CentredMessageBox when it has not
 // removed itself already.
@@ -123,7 +126,7 @@ LRESULT CALLBACK CentringHook(int code, WPARAM wParam, LPARAM lParam)
 {
     if (code != HCBT_ACTIVATE)
         return CallNextHookEx(centringHookHandle, code, wParam, lParam);
-    CentreWindow(reinterpret_cast<HWND>(wParam));
+    GuardedCall([wParam] { CentreWindow(reinterpret_cast<HWND>(wParam)); });
     LRESULT result = CallNextHookEx(centringHookHandle, code, wParam, lParam);
     if (centringHookHandle)
         UnhookWindowsHookEx(centringHookHandle);
@@ -258,7 +261,8 @@ std::string GetModulePath()
 
 INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
-    try {
+    const INT_PTR kFailed = -1;
+    INT_PTR result = GuardedCall(kFailed, [&]() -> INT_PTR {
         switch (message) {
         case WM_INITDIALOG:
             onInputBoxInit(dialog);
@@ -268,11 +272,12 @@ INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         default:
             return 0;
         }
-    } catch (...) {
-        // Out of memory while copying a text: the box ends as if cancelled.
-        EndDialog(dialog, 2);
-        return TRUE;
-    }
+    });
+    if (result != kFailed)
+        return result;
+    // Out of memory while copying a text: the box ends as if cancelled.
+    EndDialog(dialog, 2);
+    return TRUE;
 }
 
 bool AskText(HWND owner, const std::string& caption, const std::string& prompt, std::string& value)
@@ -294,7 +299,7 @@ bool AskText(HWND owner, const std::string& caption, const std::string& prompt, 
 
 BOOL CALLBACK SetFontOfChild(HWND child, LPARAM lParam)
 {
-    SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(lParam), FALSE);
+    GuardedCall([=] { SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(lParam), FALSE); });
     return TRUE;
 }
 

@@ -20,13 +20,14 @@ extern HWND OwnerWindow;
 extern std::string InputOkCaption;
 extern std::string InputCancelCaption;
 
-// ---- message boxes (opened from one thread at a time) ----
+// ---- message boxes (the hook is per thread: any thread may open one) ----
 // MessageBoxA(owner, text, caption) with MB_TASKMODAL, MessageFlags and `flags`, centred
 // on the work area by a one-shot hook. The id of the button that closed the box; 0 when
 // the box cannot be shown. Without the hook the box is shown where the system puts it.
 int CentredMessageBox(HWND owner, const std::string& caption, const std::string& text, UINT flags);
 // The WH_CBT hook of CentredMessageBox: centres the first window activated in the thread,
-// then removes itself. Every other notification is passed on.
+// then removes itself. Every other notification is passed on. Only the hook that the
+// calling thread set is passed on to and removed.
 LRESULT CALLBACK CentringHook(int code, WPARAM wParam, LPARAM lParam);
 // Stop-icon box owned by OwnerWindow's last active pop-up, titled MessageTitle or "Error".
 void ShowErrorBox(const std::string& text);
@@ -68,6 +69,8 @@ std::string GetModulePath();
 // Runs the input box owned by `owner` (its font when it has one). True and `value`
 // replaced by the typed text (at most 1023 characters) when the user confirms with
 // OK or Enter; false and `value` unchanged otherwise, also when the box cannot be made.
+// An exception raised while the box runs ends it the same way and stays as the thread's
+// pending error (cvGuard).
 bool AskText(HWND owner, const std::string& caption, const std::string& prompt, std::string& value);
 // Dialog procedure of the input box.
 INT_PTR CALLBACK InputBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,7 @@
 #include "cvUtils2.h"
 
 #include "cvFileUtils.h"
+#include "cvHandles.h"
 #include "cvStrUtils.h"
 #include "cvUtils.h"
 
@@ -14,42 +15,6 @@ EInOutError InOutError(DWORD code)
 {
     return EInOutError(code, "I/O error " + std::to_string(code));
 }
-
-// A loaded library; freed when the owner goes out of scope, also during unwinding.
-class TLibraryHandle {
-public:
-    explicit TLibraryHandle(HMODULE module) : module_(module) {}
-    TLibraryHandle(const TLibraryHandle&) = delete;
-    TLibraryHandle& operator=(const TLibraryHandle&) = delete;
-    ~TLibraryHandle()
-    {
-        if (module_)
-            FreeLibrary(module_);
-    }
-    HMODULE get() const { return module_; }
-
-private:
-    HMODULE module_;
-};
-
-// A COM interface pointer; released when the owner goes out of scope.
-template <class T>
-class TComPtr {
-public:
-    TComPtr() = default;
-    TComPtr(const TComPtr&) = delete;
-    TComPtr& operator=(const TComPtr&) = delete;
-    ~TComPtr()
-    {
-        if (p_)
-            p_->Release();
-    }
-    T* get() const { return p_; }
-    T** put() { return &p_; }
-
-private:
-    T* p_ = nullptr;
-};
 
 typedef HRESULT(STDAPICALLTYPE* TDllUnregisterServer)();
 typedef HRESULT(STDAPICALLTYPE* TUnRegisterTypeLib)(REFGUID, WORD, WORD, LCID, SYSKIND);
@@ -163,11 +128,11 @@ bool UnregisterTypeLibFile(const std::string& path)
     if (FAILED(LoadTypeLib(widePath.data(), library.put())) || !library.get())
         return false;
     TLIBATTR* attributes = nullptr;
-    if (FAILED(library.get()->GetLibAttr(&attributes)) || !attributes)
+    if (FAILED(library->GetLibAttr(&attributes)) || !attributes)
         return false;
     HRESULT hr = unregister(attributes->guid, attributes->wMajorVerNum, attributes->wMinorVerNum,
                             attributes->lcid, attributes->syskind);
-    library.get()->ReleaseTLibAttr(attributes);
+    library->ReleaseTLibAttr(attributes);
     return SUCCEEDED(hr);
 }
 

@@ -1,9 +1,13 @@
-// The kernel handle owner and the directory part of paths.
+// The handle owners and the directory part of paths.
 #include "cvFileUtils.h"
+#include "cvHandles.h"
 
 #include "e2eDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -12,7 +16,91 @@ HANDLE openExclusive(const std::string& path)
     return CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+bool kernelHandleIsOpen(HANDLE handle)
+{
+    DWORD flags = 0;
+    return GetHandleInformation(handle, &flags) != FALSE;
+}
+
+// Handles that are plain numbers; the traits count how often each one is freed.
+struct TCountedTraits {
+    using THandle = int;
+    static std::map<int, int>& frees()
+    {
+        static std::map<int, int> counts;
+        return counts;
+    }
+    static int None() noexcept { return 0; }
+    static bool IsNone(int handle) noexcept { return handle == 0; }
+    static bool Free(int handle) noexcept
+    {
+        ++frees()[handle];
+        return handle > 0;   // a negative handle stands for one the system fails to free
+    }
+};
+using TCounted = TOwnedHandle<TCountedTraits>;
+
+int freesOf(int handle) { return TCountedTraits::frees()[handle]; }
+
+// A COM object that counts its references.
+class TCountedUnknown : public IUnknown {
+public:
+    ULONG references = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override
+    {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++references; }
+    ULONG STDMETHODCALLTYPE Release() override { return --references; }
+};
+
 }  // namespace
+
+TEST(OwnedHandle, FreesEachHandleOnceWhereverItsOwnershipGoes)
+{
+    TCountedTraits::frees().clear();
+    {
+        TCounted first(1);
+        TCounted second(std::move(first));
+        EXPECT_FALSE(first) << "moved-from owner holds nothing";
+        EXPECT_EQ(second.get(), 1);
+        TCounted third(3);
+        third = std::move(second);   // 3 is freed, 1 moves on
+        EXPECT_EQ(freesOf(3), 1);
+        EXPECT_EQ(third.get(), 1);
+        third = std::move(third);    // a move onto itself keeps the handle
+        EXPECT_EQ(third.get(), 1);
+        EXPECT_EQ(freesOf(1), 0);
+    }
+    EXPECT_EQ(freesOf(1), 1) << "freed once, by the last owner";
+    EXPECT_EQ(freesOf(3), 1);
+
+    {
+        TCounted given(5);
+        EXPECT_EQ(given.release(), 5);
+        EXPECT_FALSE(given);
+    }
+    EXPECT_EQ(freesOf(5), 0) << "a released handle is the caller's";
+
+    {
+        TCounted held(6);
+        held.reset(6);                 // the same handle: nothing to free
+        EXPECT_EQ(freesOf(6), 0);
+        held.reset(7);
+        EXPECT_EQ(freesOf(6), 1);
+        *held.put() = 8;               // put frees 7 and takes what the call writes
+        EXPECT_EQ(freesOf(7), 1);
+        EXPECT_TRUE(held.Close());
+        EXPECT_EQ(freesOf(8), 1);
+        EXPECT_TRUE(held.Close()) << "nothing held: nothing to fail";
+        held.reset(-9);
+        EXPECT_FALSE(held.Close()) << "the system's failure is reported";
+        EXPECT_FALSE(held);
+    }
+    EXPECT_EQ(freesOf(8), 1);
+    EXPECT_EQ(freesOf(-9), 1) << "a failed free is not tried again";
+}
 
 TEST(KernelHandle, ClosesWhatItHoldsOnceAndOnEveryWayOut)
 {
@@ -41,8 +129,136 @@ TEST(KernelHandle, NoHandleEitherWay)
 {
     EXPECT_FALSE(TKernelHandle().valid());
     EXPECT_FALSE(TKernelHandle(INVALID_HANDLE_VALUE).valid());
+    EXPECT_FALSE(static_cast<bool>(TKernelHandle(INVALID_HANDLE_VALUE)));
     TKernelHandle none(INVALID_HANDLE_VALUE);
     EXPECT_TRUE(none.Close());
+}
+
+TEST(KernelHandle, MovedOwnerClosesTheHandleOnceReleasedOneNever)
+{
+    HANDLE raw = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(raw != nullptr);
+    {
+        TKernelHandle first(raw);
+        TKernelHandle second(std::move(first));
+        EXPECT_FALSE(first.valid());
+        EXPECT_TRUE(kernelHandleIsOpen(raw));
+    }
+    EXPECT_FALSE(kernelHandleIsOpen(raw));
+
+    HANDLE kept = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    {
+        TKernelHandle owner(kept);
+        EXPECT_EQ(owner.release(), kept);
+    }
+    EXPECT_TRUE(kernelHandleIsOpen(kept));
+    CloseHandle(kept);
+}
+
+TEST(RegKeyHandle, ClosesTheKeyOnceAtTheEndOfItsLastOwner)
+{
+    const char subKey[] = "Software\\Vellumark-test\\handles";
+    HKEY raw = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, subKey, &raw), ERROR_SUCCESS);
+    {
+        TRegKeyHandle first(raw);
+        TRegKeyHandle second;
+        second = std::move(first);
+        EXPECT_FALSE(first);
+        EXPECT_EQ(RegQueryInfoKeyA(second.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+    }
+    EXPECT_EQ(RegQueryInfoKeyA(raw, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr),
+              ERROR_INVALID_HANDLE);
+    RegDeleteKeyA(HKEY_CURRENT_USER, subKey);
+    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vellumark-test");
+}
+
+TEST(LibraryHandle, FreesTheLibraryItLoaded)
+{
+    // A system library that nothing else of this program loads.
+    const char name[] = "msimg32.dll";
+    ASSERT_EQ(GetModuleHandleA(name), nullptr);
+    {
+        TLibraryHandle first(LoadLibraryA(name));
+        ASSERT_TRUE(first);
+        TLibraryHandle second(std::move(first));
+        EXPECT_FALSE(first);
+        EXPECT_EQ(GetModuleHandleA(name), second.get());
+    }
+    EXPECT_EQ(GetModuleHandleA(name), nullptr);
+}
+
+TEST(ComPtr, ReleasesItsOneReferenceOnce)
+{
+    TCountedUnknown object;
+    object.AddRef();   // the owner's reference
+    {
+        TComPtr<IUnknown> first(&object);
+        TComPtr<IUnknown> second(std::move(first));
+        EXPECT_FALSE(first);
+        EXPECT_EQ(second->AddRef(), 3u);
+        second->Release();
+        EXPECT_EQ(object.references, 2u);
+    }
+    EXPECT_EQ(object.references, 1u) << "released once";
+    {
+        TComPtr<IUnknown> given;
+        *given.put() = &object;
+        object.AddRef();
+        EXPECT_EQ(given.release(), &object);
+    }
+    EXPECT_EQ(object.references, 2u) << "a released pointer keeps its reference";
+}
+
+TEST(ItemIdList, MovedListStaysUsable)
+{
+    TItemIdList first;
+    ASSERT_TRUE(SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_WINDOWS, first.put())));
+    TItemIdList second(std::move(first));
+    EXPECT_FALSE(first);
+    char path[MAX_PATH] = "";
+    EXPECT_TRUE(SHGetPathFromIDListA(second.get(), path));
+    EXPECT_STRNE(path, "");
+}
+
+TEST(GdiObject, DeletesTheObjectOnce)
+{
+    HFONT raw = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+    ASSERT_TRUE(raw != nullptr);
+    {
+        TGdiObject first(raw);
+        TGdiObject second(std::move(first));
+        EXPECT_FALSE(first);
+        EXPECT_EQ(second.as<HFONT>(), raw);
+        EXPECT_EQ(GetObjectType(raw), static_cast<DWORD>(OBJ_FONT));
+    }
+    EXPECT_EQ(GetObjectType(raw), 0u) << "deleted at the end of the last owner";
+}
+
+TEST(DrawingGuards, SelectionIsUndoneBeforeTheContextGoes)
+{
+    TGdiObject font(CreateFontA(20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"));
+    TWindowDC screen(nullptr);
+    ASSERT_TRUE(screen);
+    const HGDIOBJ before = GetCurrentObject(screen.get(), OBJ_FONT);
+    {
+        TSelectGuard selected(screen.get(), font.get());
+        EXPECT_TRUE(selected);
+        EXPECT_EQ(GetCurrentObject(screen.get(), OBJ_FONT), font.get());
+    }
+    EXPECT_EQ(GetCurrentObject(screen.get(), OBJ_FONT), before);
+
+    TWindowDC moved(std::move(screen));
+    EXPECT_FALSE(screen);
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(moved.window(), nullptr);
+    {
+        TSelectGuard failed(nullptr, font.get());
+        EXPECT_FALSE(failed) << "no context: nothing selected, nothing to restore";
+    }
 }
 
 TEST(DirectoryPart, UpToTheLastBackslashOrColon)

@@ -163,6 +163,101 @@ TEST(MessageBoxTest, CentredBoxGivesTheButtonAndTheHookActsOnce)
     EXPECT_EQ(0, r.top);
 }
 
+// ---- two threads opening centred boxes at once ----
+
+// Test hooks that line the two threads up. Each is set before its thread opens its box,
+// so it runs after that box's centring hook. Thread A's, when A's box is being created
+// (before it is activated), lets thread B open its box and waits until B's box has been
+// activated; thread B's reports that activation. Both centring hooks are then set at the
+// same moment. The threads wait on events only, never on each other's windows.
+struct TInterleaving {
+    HHOOK hookA = nullptr;
+    HHOOK hookB = nullptr;
+    HANDLE startB = nullptr;
+    HANDLE activatedB = nullptr;
+    bool fired = false;
+    bool sawB = false;
+};
+TInterleaving* interleaving = nullptr;
+
+LRESULT CALLBACK letThreadBOpenItsBox(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && !interleaving->fired) {
+        interleaving->fired = true;
+        SetEvent(interleaving->startB);
+        interleaving->sawB = WaitForSingleObject(interleaving->activatedB, kWaitMs) == WAIT_OBJECT_0;
+    }
+    return CallNextHookEx(interleaving->hookA, code, wParam, lParam);
+}
+
+LRESULT CALLBACK reportActivationOfB(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE)
+        SetEvent(interleaving->activatedB);
+    return CallNextHookEx(interleaving->hookB, code, wParam, lParam);
+}
+
+// True when a window that the calling thread activates stays in the screen's corner:
+// no centring hook of this thread is left.
+bool activatedWindowStaysInCorner()
+{
+    CornerWindow later;
+    SetActiveWindow(later.get());
+    RECT r = e2e::windowRect(later.get());
+    return r.left == 0 && r.top == 0;
+}
+
+TEST(MessageBoxTest, TwoThreadsOpenCentredBoxesAtOnceAndNoHookIsLeft)
+{
+    TInterleaving state;
+    state.startB = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    state.activatedB = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    interleaving = &state;
+    int resultA = 0;
+    int resultB = 0;
+    bool cornerA = false;
+    bool cornerB = false;
+    std::thread threadA([&] {
+        state.hookA = SetWindowsHookExA(WH_CBT, letThreadBOpenItsBox, nullptr, GetCurrentThreadId());
+        resultA = CentredMessageBox(nullptr, "Box A", "From thread A", MB_OK);
+        UnhookWindowsHookEx(state.hookA);
+        cornerA = activatedWindowStaysInCorner();
+    });
+    std::thread threadB([&] {
+        if (WaitForSingleObject(state.startB, kWaitMs) != WAIT_OBJECT_0)
+            return;
+        state.hookB = SetWindowsHookExA(WH_CBT, reportActivationOfB, nullptr, GetCurrentThreadId());
+        resultB = CentredMessageBox(nullptr, "Box B", "From thread B", MB_OK);
+        UnhookWindowsHookEx(state.hookB);
+        cornerB = activatedWindowStaysInCorner();
+    });
+    std::string failure;
+    try {
+        for (const char* title : {"Box B", "Box A"}) {
+            HWND window = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", title, kWaitMs);
+            expectCentredOnWorkArea(window);
+            e2e::answerMessageBox(e2e::readMessageBox(window), IDOK);
+        }
+    } catch (const std::exception& error) {
+        failure = error.what();
+        SetEvent(state.startB);
+        for (HWND box : e2e::topWindows(GetCurrentProcessId(), "#32770"))
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    threadA.join();
+    threadB.join();
+    interleaving = nullptr;
+    CloseHandle(state.startB);
+    CloseHandle(state.activatedB);
+
+    ASSERT_EQ("", failure);
+    EXPECT_TRUE(state.sawB) << "thread B's box was activated while thread A's was being made";
+    EXPECT_EQ(IDOK, resultA);
+    EXPECT_EQ(IDOK, resultB);
+    EXPECT_TRUE(cornerA) << "thread A's centring hook was left behind";
+    EXPECT_TRUE(cornerB) << "thread B's centring hook was left behind";
+}
+
 TEST(CentreWindowTest, MovesAWindowToTheMiddleOfTheWorkArea)
 {
     CornerWindow window;
