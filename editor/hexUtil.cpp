@@ -37,6 +37,10 @@ int hexDigitValue(char c)
     throw EBadHexDigit(c);
 }
 
+// The code units from "&#" in which the reference's ";" must stand: "&#", five digits
+// and ";" hold every 16-bit code unit.
+const size_t kReferenceWindow = 8;
+
 bool isDecimal(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 int hexValue(char16_t c)
@@ -178,7 +182,7 @@ std::string decodeEntities(const std::string& text)
             done += rest[i++];
             continue;
         }
-        size_t windowEnd = std::min(n, i + 8);
+        size_t windowEnd = std::min(n, i + kReferenceWindow);
         size_t semicolon = std::find(rest.begin() + i, rest.begin() + windowEnd, u';') - rest.begin();
         if (semicolon == windowEnd) {
             // No ";" near enough: leave this "&#" in place and go on after it.

@@ -24,9 +24,24 @@ const char kObjectEnd[] =
     "</object><script>document.oncontextmenu=function(){vlmk.Click();return false}</script>";
 const char kCodeOpener[] = "menu=\"f";
 
-const char kParamStart[] = "<param name=\"";   // 13 characters
-const char kValueOpener[] = "\" value=\"";      // 9 characters
+const char kHexOpener[] = "\"f";   // the opening quote and the filler letter
+const char kParamStart[] = "<param name=\"";
+const char kValueOpener[] = "\" value=\"";
 const char kTagEnd[] = "\">";
+
+template <size_t N>
+constexpr size_t lengthOf(const char (&)[N]) { return N - 1; }
+
+// The reader's fixed counts.
+// At the closing quote of the hex text: the 128-character tail and up to 72 characters
+// behind it go; whatever lies beyond is read as hex text.
+const size_t kTailCut = 200;
+// Without the command tag, this many characters go from the front instead of the tag.
+const size_t kNoCommandTagCut = 49;
+// An item parameter without a value opener loses this many characters instead.
+const size_t kNoValueOpenerCut = 8;
+// Only the first letters of a parameter's name say what it is ("Item7" is an item).
+const size_t kParamKeyLength = 4;
 
 // Searches in a text that only loses characters at its front: each search text
 // remembers where it was found last, so that scanning the text again and again
@@ -82,21 +97,22 @@ std::vector<TMenuCodeEntry> readMenuCode(const std::string& code)
 {
     std::string s = code;
 
-    size_t opener = s.find("\"f");
-    s.erase(0, opener == std::string::npos ? 1 : opener + 2);
+    size_t opener = s.find(kHexOpener);
+    s.erase(0, opener == std::string::npos ? 1 : opener + lengthOf(kHexOpener));
 
-    // The closing quote of the hex text and the decoder tail go, with up to 72 more
-    // characters behind the tail (a final line break, say).
+    // The closing quote of the hex text and the decoder tail go, with a final line
+    // break, say; a longer text behind the tail is partly read as hex text.
     size_t quote = s.find('"');
     if (quote != std::string::npos)
-        s.erase(quote, 200);
+        s.erase(quote, kTailCut);
 
     s = decodeEntities(hexToText(s));
 
     // From here on the reading cuts the markup from its front again and again; `front`
     // counts the characters cut so far instead, so nothing is moved.
     size_t command = s.find(kCommandTag);
-    size_t front = std::min(s.size(), command == std::string::npos ? 49 : command + 50);
+    size_t front =
+        std::min(s.size(), command == std::string::npos ? kNoCommandTagCut : command + lengthOf(kCommandTag));
 
     std::vector<TMenuCodeEntry> entries;
     FrontSearch params(s, kParamStart), openers(s, kValueOpener), semicolons(s, ";"), tagEnds(s, kTagEnd);
@@ -104,11 +120,12 @@ std::vector<TMenuCodeEntry> readMenuCode(const std::string& code)
         size_t k = params.from(front);
         if (k == std::string::npos)
             break;
-        std::string key = s.substr(k + 13, 4);
+        std::string key = s.substr(k + lengthOf(kParamStart), kParamKeyLength);
         if (key == "Item") {
             TMenuCodeEntry entry{TMenuCodeEntry::Item, {}};
             size_t v = openers.from(front);
-            front = std::min(s.size(), v == std::string::npos ? front + 8 : v + 9);
+            front = std::min(s.size(),
+                             v == std::string::npos ? front + kNoValueOpenerCut : v + lengthOf(kValueOpener));
             size_t semicolon = semicolons.from(front);
             if (semicolon != std::string::npos) {
                 entry.item.caption = s.substr(front, semicolon - front);
@@ -124,7 +141,7 @@ std::vector<TMenuCodeEntry> readMenuCode(const std::string& code)
             entries.push_back({TMenuCodeEntry::FontOption, {}});
         }
         size_t tagEnd = tagEnds.from(front);
-        front = std::min(s.size(), tagEnd == std::string::npos ? front + 1 : tagEnd + 2);
+        front = std::min(s.size(), tagEnd == std::string::npos ? front + 1 : tagEnd + lengthOf(kTagEnd));
     }
     return entries;
 }

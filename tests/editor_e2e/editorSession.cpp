@@ -25,23 +25,46 @@ std::ostream& operator<<(std::ostream& out, const RowTexts& row)
 
 namespace {
 
-Process startEditor(const std::string& folder)
+Process startEditor(const std::string& program, const std::string& folder)
 {
-    return Process::start(programFromEnvironment("VLMEDIT_EXE"), "", folder);
+    return Process::start(program, "", folder);
+}
+
+std::string copyOfProgram(const std::string& programFolder)
+{
+    std::string copy = programFolder + "\\vlmedit.exe";
+    copyFile(programFromEnvironment("VLMEDIT_EXE"), copy);
+    return copy;
 }
 
 }  // namespace
 
-EditorSession::EditorSession() : folder_(makeTempFolder("vlmedit")), process_(startEditor(folder_))
+EditorSession::EditorSession()
+    : folder_(makeTempFolder("vlmedit")), process_(startEditor(programFromEnvironment("VLMEDIT_EXE"), folder_))
 {
-    main_ = waitForTopWindow(process_.id(), "TmainForm", "Vellumark");
-    waitForRowCount(3);
+    waitForMainWindow();
+}
+
+EditorSession::EditorSession(const std::string& programFolder)
+    : folder_(makeTempFolder("vlmedit")),
+      programCopy_(copyOfProgram(programFolder)),
+      process_(startEditor(programCopy_, folder_))
+{
+    waitForMainWindow();
 }
 
 EditorSession::~EditorSession()
 {
     process_.terminate();
+    if (!programCopy_.empty())
+        DeleteFileA(programCopy_.c_str());
     removeTree(folder_);
+}
+
+void EditorSession::waitForMainWindow()
+{
+    main_ = waitForTopWindow(process_.id(), "TmainForm", "Vellumark");
+    waitForRowCount(3);
 }
 
 HWND EditorSession::toolBar() const { return child(main_, IDC_TOOLBAR); }

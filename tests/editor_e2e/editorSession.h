@@ -19,7 +19,11 @@ extern const char* const kPlaceholder;       // the link of a new row
 
 class EditorSession {
 public:
+    // Runs the program of the build.
     EditorSession();
+    // Runs a copy of the program put into `programFolder` (an existing folder), for the
+    // files that the program writes beside itself; the copy is deleted at the end.
+    explicit EditorSession(const std::string& programFolder);
     ~EditorSession();
     EditorSession(const EditorSession&) = delete;
     EditorSession& operator=(const EditorSession&) = delete;
@@ -61,7 +65,10 @@ public:
     bool showsNoBox() const;
 
 private:
+    void waitForMainWindow();
+
     std::string folder_;
+    std::string programCopy_;   // "" when the program of the build runs
     e2e::Process process_;
     HWND main_ = nullptr;
 };

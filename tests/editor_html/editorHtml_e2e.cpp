@@ -5,6 +5,7 @@
 // goes beside the program). The preview starts the stand-in browser, which the suite
 // puts in place of the prefix's iexplore.exe for its run and takes out again after.
 #include "e2eDriver.h"
+#include "editorSession.h"
 #include "jsUtil.h"
 #include "jsUtilBlock.h"
 #include "resource.h"
@@ -149,7 +150,7 @@ std::string blockLines(const std::string& code)
     return "<script>\r\n" + code + "\r\n</script>\r\n";
 }
 
-// One running editor in a program folder of its own.
+// One running editor whose program lives in a folder of its own.
 class EditorHtml : public ::testing::Test {
 protected:
     void SetUp() override
@@ -167,93 +168,73 @@ protected:
     {
         editor_.reset();   // ends the program
         waitForBrowsersToEnd();   // a browser still holding a page would keep it
-        if (!programCopy_.empty())
-            DeleteFileA(programCopy_.c_str());
         removeTree(work_);
     }
 
     // Starts a copy of the program that lives in `folder` and gives its rows the sample texts.
     void startEditor(const std::string& folder)
     {
-        programCopy_ = folder + "\\vlmedit.exe";
-        copyFile(programFromEnvironment("VLMEDIT_EXE"), programCopy_);
-        editor_.reset(new Process(Process::start(programCopy_, "", work_)));
-        main_ = waitForTopWindow(editor_->id(), nullptr, "Vellumark");
+        editor_.reset(new EditorSession(folder));
         setRows(kSampleRows);
     }
     void startEditor() { startEditor(folder_); }
 
-    HWND rowFrame(size_t k) const
-    {
-        const std::string name = "iFrame" + std::to_string(k);
-        for (HWND frame : childrenOfClass(child(main_, IDC_PANEL), "TiFrame"))
-            if (windowText(frame) == name)
-                return frame;
-        return nullptr;
-    }
-    size_t rowCount() const { return childrenOfClass(child(main_, IDC_PANEL), "TiFrame").size(); }
-
     void setRows(const std::vector<TMenuItem>& items)
     {
-        ASSERT_EQ(rowCount(), items.size());
+        ASSERT_EQ(editor_->rowFrames().size(), items.size());
         for (size_t k = 0; k < items.size(); ++k) {
-            setText(child(rowFrame(k), IDC_ITEM_NAME), items[k].caption);
-            setText(child(rowFrame(k), IDC_ITEM_URL), items[k].url);
+            setText(editor_->rowControl(k, IDC_ITEM_NAME), items[k].caption);
+            setText(editor_->rowControl(k, IDC_ITEM_URL), items[k].url);
         }
     }
 
     std::vector<TMenuItem> rows() const
     {
         std::vector<TMenuItem> items;
-        for (size_t k = 0; k < rowCount(); ++k)
-            items.push_back({windowText(child(rowFrame(k), IDC_ITEM_NAME)), windowText(child(rowFrame(k), IDC_ITEM_URL))});
+        for (const RowTexts& row : editor_->rows())
+            items.push_back({row.caption, row.url});
         return items;
     }
     std::vector<std::string> rowIndexes() const
     {
         std::vector<std::string> indexes;
-        for (size_t k = 0; k < rowCount(); ++k)
-            indexes.push_back(windowText(child(rowFrame(k), IDC_ITEM_INDEX)));
+        for (const RowTexts& row : editor_->rows())
+            indexes.push_back(row.index);
         return indexes;
     }
-
-    std::string statusFileName() const { return statusBarTexts(child(main_, IDC_STATUSBAR)).at(1); }
-    bool actionEnabled(int command) const { return toolButtonEnabled(child(main_, IDC_TOOLBAR), command); }
 
     // Runs a command that asks for an HTML file, and chooses `path` in its dialog.
     void runOnFile(int command, const char* title, const std::string& path)
     {
-        postCommand(main_, command);
-        HWND dialog = waitForFileDialog(editor_->id(), title);
-        confirmFileDialog(dialog, path);
+        editor_->post(command);
+        chooseFile(title, path);
+    }
+    void chooseFile(const char* title, const std::string& path)
+    {
+        confirmFileDialog(waitForFileDialog(editor_->process().id(), title), path);
     }
 
-    // The editor has finished what it was doing (a sent message is answered once it
-    // looks at its queue again) and shows no box.
-    void expectNoBox()
-    {
-        sendCommand(main_, 0);
-        EXPECT_TRUE(topWindows(editor_->id(), "#32770").empty()) << "a box is open";
-    }
+    void expectNoBox() { EXPECT_TRUE(editor_->showsNoBox()) << "a box is open"; }
 
     MessageBoxInfo expectBox(const std::string& title, const std::string& text)
     {
-        MessageBoxInfo box = waitForOwnedMessageBox(main_);
+        MessageBoxInfo box = editor_->waitForBox();
         EXPECT_EQ(box.title, title);
         EXPECT_EQ(box.text, text);
         return box;
     }
+    void answerUnsavedQuestion() { answerMessageBox(expectBox("Confirm", kUnsavedQuestion), IDYES); }
 
     // New right after shows no question exactly when the rows count as unchanged.
     void expectRowsCountAsUnchanged()
     {
-        postCommand(main_, IDM_FILE_NEW);
+        editor_->post(IDM_FILE_NEW);
         expectNoBox();
     }
 
     std::string htmlFile(const std::string& name, const std::string& bytes)
     {
-        std::string path = work_ + "\\" + name;
+        std::string path = editor_->pathIn(name);
         writeFile(path, bytes);
         return path;
     }
@@ -293,9 +274,8 @@ protected:
 
     std::vector<std::string> pagesIn(const std::string& folder) const { return filesIn(folder, "vlmp*.htm"); }
 
-    std::string work_, folder_, log_, programCopy_;
-    std::unique_ptr<Process> editor_;
-    HWND main_ = nullptr;
+    std::string work_, folder_, log_;
+    std::unique_ptr<EditorSession> editor_;
 };
 
 // ---- Insert ---------------------------------------------------------------------------------
@@ -320,7 +300,7 @@ TEST_F(EditorHtml, InsertAppendsTheBlockAfterAnEmptyLine)
             keepSample("inserted.htm", written);
     }
     EXPECT_EQ(rows(), kSampleRows);
-    EXPECT_EQ(statusFileName(), "untitled.js");
+    EXPECT_EQ(editor_->fileNamePanel(), "untitled.js");
     // Insert regenerated the code: the edited rows count as unchanged.
     expectRowsCountAsUnchanged();
 }
@@ -359,13 +339,13 @@ TEST_F(EditorHtml, ReadGivesTheRowsOfTheBlock)
     std::string path = htmlFile("menu.htm", page);
 
     // The sample rows are unsaved: Read asks first.
-    postCommand(main_, IDM_HTML_READ);
-    answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
-    confirmFileDialog(waitForFileDialog(editor_->id(), "Read menu from HTML"), path);
+    editor_->post(IDM_HTML_READ);
+    answerUnsavedQuestion();
+    chooseFile("Read menu from HTML", path);
     expectNoBox();
     EXPECT_EQ(rows(), items);
     EXPECT_EQ(rowIndexes(), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(statusFileName(), "untitled.js");
+    EXPECT_EQ(editor_->fileNamePanel(), "untitled.js");
     EXPECT_EQ(readFile(path), page) << "Read never writes";
     expectRowsCountAsUnchanged();
 }
@@ -374,17 +354,17 @@ TEST_F(EditorHtml, ReadAfterCloseOpensTheDocumentAgain)
 {
     startEditor();
     std::string path = htmlFile("menu.htm", "\r\n<script>\r\n" + buildMenuCode({{"A", "a"}}) + "\r\n</script>\r\n");
-    postCommand(main_, IDM_FILE_CLOSE);
-    answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
+    editor_->post(IDM_FILE_CLOSE);
+    answerUnsavedQuestion();
     expectNoBox();
-    ASSERT_FALSE(actionEnabled(IDM_HTML_INSERT));
+    ASSERT_FALSE(editor_->toolEnabled(IDM_HTML_INSERT));
 
     runOnFile(IDM_HTML_READ, "Read menu from HTML", path);
     expectNoBox();
     EXPECT_EQ(rows(), (std::vector<TMenuItem>{{"A", "a"}}));
-    EXPECT_EQ(statusFileName(), "");
-    EXPECT_TRUE(actionEnabled(IDM_HTML_INSERT));
-    EXPECT_TRUE(actionEnabled(IDM_ACTION_PREVIEW));
+    EXPECT_EQ(editor_->fileNamePanel(), "");
+    EXPECT_TRUE(editor_->toolEnabled(IDM_HTML_INSERT));
+    EXPECT_TRUE(editor_->toolEnabled(IDM_ACTION_PREVIEW));
 }
 
 TEST_F(EditorHtml, ReadWithoutABlockShowsItsMessage)
@@ -396,13 +376,10 @@ TEST_F(EditorHtml, ReadWithoutABlockShowsItsMessage)
     };
     for (const char* page : pages) {
         std::string path = htmlFile("plain.htm", page);
-        postCommand(main_, IDM_HTML_READ);
-        answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
-        confirmFileDialog(waitForFileDialog(editor_->id(), "Read menu from HTML"), path);
-        answerMessageBox(expectBox("Vellumark",
-                                   "Error: Can not find menu in this HTML file.\r\n" +
-                                   kNoMenuReasons),
-                         IDOK);
+        editor_->post(IDM_HTML_READ);
+        answerUnsavedQuestion();
+        chooseFile("Read menu from HTML", path);
+        editor_->dismissNotice("Error: Can not find menu in this HTML file.\r\n" + kNoMenuReasons, false);
         expectNoBox();
         EXPECT_EQ(rows(), kSampleRows);
         EXPECT_EQ(readFile(path), page);
@@ -419,17 +396,14 @@ TEST_F(EditorHtml, ReadOfABadMenuCodeClosesTheDocument)
         code[i] = static_cast<char>(toupper(static_cast<unsigned char>(code[i])));
     std::string path = htmlFile("bad.htm", "<html>\r\n<script>\r\n" + code + "\r\n</script>\r\n");
 
-    postCommand(main_, IDM_HTML_READ);
-    answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
-    confirmFileDialog(waitForFileDialog(editor_->id(), "Read menu from HTML"), path);
-    answerMessageBox(expectBox("Vellumark",
-                               "Error: Can not open menu in this file.\r\n" +
-                               kNoMenuReasons),
-                     IDOK);
+    editor_->post(IDM_HTML_READ);
+    answerUnsavedQuestion();
+    chooseFile("Read menu from HTML", path);
+    editor_->dismissNotice("Error: Can not open menu in this file.\r\n" + kNoMenuReasons, false);
     expectNoBox();
-    EXPECT_EQ(rowCount(), 0u);
-    EXPECT_EQ(statusFileName(), "");
-    EXPECT_FALSE(actionEnabled(IDM_HTML_INSERT));
+    EXPECT_EQ(editor_->rows().size(), 0u);
+    EXPECT_EQ(editor_->fileNamePanel(), "");
+    EXPECT_FALSE(editor_->toolEnabled(IDM_HTML_INSERT));
 }
 
 // ---- Remove ---------------------------------------------------------------------------------
@@ -460,10 +434,7 @@ TEST_F(EditorHtml, RemoveWithoutABlockShowsItsMessage)
     const std::string page = "<html>\n<script>\nalert(1)\n</script>\n</html>";
     std::string path = htmlFile("plain.htm", page);
     runOnFile(IDM_HTML_REMOVE, "Remove menu from HTML", path);
-    answerMessageBox(expectBox("Vellumark",
-                               "Error: Can not remove menu from this HTML file.\r\n" +
-                               kNoMenuReasons),
-                     IDOK);
+    editor_->dismissNotice("Error: Can not remove menu from this HTML file.\r\n" + kNoMenuReasons, false);
     expectNoBox();
     EXPECT_EQ(readFile(path), page) << "the file is not written";
 }
@@ -487,13 +458,11 @@ TEST_F(EditorHtml, FilesWithNulBytesAreRefusedAndLeftAlone)
     };
     for (const auto& a : actions) {
         SCOPED_TRACE(a.title);
-        postCommand(main_, a.command);
+        editor_->post(a.command);
         if (a.command == IDM_HTML_READ)
-            answerMessageBox(expectBox("Confirm", "All unsaved data will be lost.\r\nDo you want to continue?"), IDYES);
-        confirmFileDialog(waitForFileDialog(editor_->id(), a.title), path);
-        MessageBoxInfo box = expectBox("Vellumark", nulBytesMessage(path) + ".");
-        EXPECT_TRUE(box.hasIcon);
-        answerMessageBox(box, IDOK);
+            answerUnsavedQuestion();
+        chooseFile(a.title, path);
+        editor_->dismissNotice(nulBytesMessage(path) + ".", true);
         expectNoBox();
         EXPECT_EQ(readFile(path), wide);
         EXPECT_EQ(rows(), kSampleRows);
@@ -503,9 +472,9 @@ TEST_F(EditorHtml, FilesWithNulBytesAreRefusedAndLeftAlone)
 TEST_F(EditorHtml, FilesThatCannotBeOpenedOrCreated)
 {
     startEditor();
-    std::string missing = work_ + "\\missing.htm";
+    std::string missing = editor_->pathIn("missing.htm");
     runOnFile(IDM_HTML_REMOVE, "Remove menu from HTML", missing);
-    answerMessageBox(expectBox("Vellumark", "Cannot open file " + missing + "."), IDOK);
+    editor_->dismissNotice("Cannot open file " + missing + ".", true);
     expectNoBox();
     EXPECT_FALSE(fileExists(missing));
 
@@ -513,7 +482,7 @@ TEST_F(EditorHtml, FilesThatCannotBeOpenedOrCreated)
     std::string readOnly = htmlFile("readonly.htm", page);
     SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
     runOnFile(IDM_HTML_INSERT, "Insert menu into HTML", readOnly);
-    answerMessageBox(expectBox("Vellumark", "Cannot create file " + readOnly + "."), IDOK);
+    editor_->dismissNotice("Cannot create file " + readOnly + ".", true);
     expectNoBox();
     EXPECT_EQ(readFile(readOnly), page);
     SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -555,7 +524,7 @@ void expectFilesStay(const std::vector<std::string>& paths, DWORD forMs)
 TEST_F(EditorHtml, PreviewShowsAHiddenPageAndDeletesItAfterTheBrowser)
 {
     startEditor();
-    postCommand(main_, IDM_ACTION_PREVIEW);
+    editor_->post(IDM_ACTION_PREVIEW);
     BrowserStart start = waitForBrowserStarts(1).at(0);
     std::string page = pageParameter(start.commandLine);
     EXPECT_TRUE(isPagePath(page, folder_)) << start.commandLine;
@@ -598,8 +567,8 @@ TEST_F(EditorHtml, PreviewShowsAHiddenPageAndDeletesItAfterTheBrowser)
 TEST_F(EditorHtml, TwoPreviewsEachDeleteTheirOwnPage)
 {
     startEditor();
-    postCommand(main_, IDM_ACTION_PREVIEW);
-    postCommand(main_, IDM_ACTION_PREVIEW);
+    editor_->post(IDM_ACTION_PREVIEW);
+    editor_->post(IDM_ACTION_PREVIEW);
     std::vector<BrowserStart> starts = waitForBrowserStarts(2);
     ASSERT_EQ(starts.size(), 2u);
     std::string first = pageParameter(starts[0].commandLine), second = pageParameter(starts[1].commandLine);
@@ -617,7 +586,7 @@ TEST_F(EditorHtml, PageDeletedByHandEndsItsTimer)
     SetEnvironmentVariableA("VLM_BROWSER_HOLD_MS", "0");
     startEditor();
     DWORD started = GetTickCount();
-    postCommand(main_, IDM_ACTION_PREVIEW);
+    editor_->post(IDM_ACTION_PREVIEW);
     std::string page = pageParameter(waitForBrowserStarts(1).at(0).commandLine);
     waitForBrowsersToEnd();
     SetFileAttributesA(page.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -632,10 +601,10 @@ TEST_F(EditorHtml, EndingTheEditorBeforeTheFirstTickLeavesThePage)
 {
     SetEnvironmentVariableA("VLM_BROWSER_HOLD_MS", "0");
     startEditor();
-    postCommand(main_, IDM_ACTION_PREVIEW);
+    editor_->post(IDM_ACTION_PREVIEW);
     std::string page = pageParameter(waitForBrowserStarts(1).at(0).commandLine);
-    postCommand(main_, IDM_FILE_EXIT);
-    editor_->waitForExit();
+    editor_->post(IDM_FILE_EXIT);
+    editor_->process().waitForExit();
     EXPECT_TRUE(fileExists(page));
     EXPECT_TRUE(GetFileAttributesA(page.c_str()) & FILE_ATTRIBUTE_HIDDEN);
 }
@@ -645,8 +614,8 @@ TEST_F(EditorHtml, PreviewThatCannotCreateThePageStartsNothing)
     std::string blocked = windowsPath(environmentValue("VLM_BLOCKED_DIR"));
     ASSERT_FALSE(blocked.empty()) << "VLM_BLOCKED_DIR is not set";
     startEditor(blocked);
-    postCommand(main_, IDM_ACTION_PREVIEW);
-    MessageBoxInfo box = waitForOwnedMessageBox(main_);
+    editor_->post(IDM_ACTION_PREVIEW);
+    MessageBoxInfo box = editor_->waitForBox();
     EXPECT_EQ(box.title, "Vellumark");
     EXPECT_TRUE(box.hasIcon);
     const std::string prefix = "Cannot create file ";
@@ -672,8 +641,8 @@ TEST_F(EditorHtml, BrowserThatCannotStartLeavesNoPage)
     } restore{browser, standIn};
 
     startEditor();
-    postCommand(main_, IDM_ACTION_PREVIEW);
-    MessageBoxInfo box = waitForOwnedMessageBox(main_);
+    editor_->post(IDM_ACTION_PREVIEW);
+    MessageBoxInfo box = editor_->waitForBox();
     EXPECT_TRUE(pagesIn(folder_).empty()) << "the page was not deleted at once";
     EXPECT_EQ(box.title, "Vellumark");
     EXPECT_TRUE(box.hasIcon);

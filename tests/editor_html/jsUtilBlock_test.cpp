@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
 
 namespace {
 
@@ -240,15 +240,20 @@ TEST(PreviewPage, TwoLinesAroundTheMenuCode)
 
 TEST(PreviewPage, NumbersHaveFourDigitsAndFollowTheClock)
 {
-    std::set<int> seen;
-    for (unsigned long ms = 0; ms < 86400000ul; ms += 7777) {
+    // Over the milliseconds of a day every draw from 0 to 8999 comes up, plus 1000:
+    // every number of four digits from 1000 to 9999, and no other.
+    std::vector<bool> seen(10000, false);
+    int lowest = 10000, highest = -1;
+    for (unsigned long ms = 0; ms < 86400000ul; ++ms) {
         int n = previewPageNumber(ms);
-        ASSERT_GE(n, 1000);
-        ASSERT_LE(n, 9999);
-        seen.insert(n);
+        lowest = std::min(lowest, n);
+        highest = std::max(highest, n);
+        if (n >= 0 && n < 10000)
+            seen[static_cast<size_t>(n)] = true;
     }
-    EXPECT_GT(seen.size(), 5000u);
-    EXPECT_EQ(previewPageNumber(123456), previewPageNumber(123456));
+    EXPECT_EQ(lowest, 1000);
+    EXPECT_EQ(highest, 9999);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 9000);
     // two previews a millisecond apart get different pages
     for (unsigned long ms = 1000; ms < 2000; ++ms)
         EXPECT_NE(previewPageNumber(ms), previewPageNumber(ms + 1)) << ms;

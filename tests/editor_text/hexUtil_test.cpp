@@ -53,6 +53,7 @@ TEST(EncodeEntities, ItemValueEncoding)
         {"\xe9", "&#233;"},                       // é in the Western European code page
         {"<b>&x", "<b>&x"},                        // markup characters stay
         {"\t\x01", "\t\x01"},                      // control characters stay
+        {"\x7f", "\x7f"},                          // DEL is 127: not above 127, so it stays
         {"\x80", "&#8364;"},                       // the euro sign's code unit
         {"", ""},
     };

@@ -120,14 +120,38 @@ TEST(MenuCodeReader, BadHexDigitsTakeTheOpenErrorPath)
 TEST(MenuCodeReader, ToleratedDeviations)
 {
     std::string code = buildMenuCode(kDefaultRows);
-    // A line break after the tail reads the same.
-    EXPECT_TRUE(itemsOf(readMenuCode(code + "\r\n")) == kDefaultRows);
     // Odd-length hex text loses its last digit only.
     std::string markup = markupWithParams("<param name=\"Item1\" value=\"A;B\">");
     std::string odd = "menu=\"f" + textToHex(markup) + "3" + kExpectedTail;
     EXPECT_TRUE((itemsOf(readMenuCode(odd)) == std::vector<TMenuItem>{{"A", "B"}}));
     // Empty text and text without the opener give no rows.
     EXPECT_TRUE(readMenuCode("").empty());
+}
+
+TEST(MenuCodeReader, TextBehindTheTail)
+{
+    // At the closing quote the reader cuts 200 characters: the 128 of the tail and 72
+    // more. What lies beyond them is read as hex text, after the markup.
+    const std::string code = buildMenuCode(kDefaultRows);
+    const std::string cut(72, 'Z');
+    const std::string extraParam = textToHex("<param name=\"Item9\" value=\"X;Y\">");
+    std::vector<TMenuItem> withExtra = kDefaultRows;
+    withExtra.push_back({"X", "Y"});
+    const struct { const char* name; std::string behind; bool badHex; std::vector<TMenuItem> items; } cases[] = {
+        {"nothing", "", false, kDefaultRows},
+        {"a final line break", "\r\n", false, kDefaultRows},
+        {"72 characters, all cut", cut, false, kDefaultRows},
+        {"one more: an odd last digit, ignored", cut + "Z", false, kDefaultRows},
+        {"two more: a pair of bad digits", cut + "ZZ", true, {}},
+        {"hex text beyond the cut", cut + extraParam, false, withExtra},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.badHex)
+            EXPECT_THROW(readMenuCode(code + c.behind), EBadHexDigit);
+        else
+            EXPECT_EQ(itemsOf(readMenuCode(code + c.behind)), c.items);
+    }
 }
 
 TEST(MenuCodeReader, ParameterKeys)

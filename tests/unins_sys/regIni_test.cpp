@@ -136,9 +136,12 @@ TEST_F(RegistryTest, ReadsEachTypeAsText)
         EXPECT_EQ(ReadRegAsText(Path("values"), c.name, "default"), c.expected) << c.name;
 }
 
-TEST_F(RegistryTest, StringStoredWithoutItsNulLosesItsLastCharacter)
+TEST_F(RegistryTest, StringStoredWithoutItsNulLosesItsLastByteOnly)
 {
-    // The wide entry point stores the bytes as given (the ANSI one may add the NUL).
+    // The wide entry point stores the three characters without a NUL. How many bytes the
+    // ANSI read then reports differs between Wines: 32-bit Wine gives the three bytes as
+    // stored, 64-bit Wine adds a NUL in the conversion. Either way the reader drops the
+    // last byte it gets, so a real character is lost only when no NUL came with them.
     HKEY key;
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, SubKey("values").c_str(), &key), ERROR_SUCCESS);
     const wchar_t text[] = {L'a', L'b', L'c'};
@@ -147,8 +150,13 @@ TEST_F(RegistryTest, StringStoredWithoutItsNulLosesItsLastCharacter)
     RegCloseKey(key);
     DWORD size = 0;
     ASSERT_TRUE(ReadRegRaw(Path("values"), "sz without NUL", nullptr, size));
-    ASSERT_EQ(size, 3u) << "stored with a NUL after all";
-    EXPECT_EQ(ReadRegAsText(Path("values"), "sz without NUL", "default"), "ab");
+    const std::string read = ReadRegAsText(Path("values"), "sz without NUL", "default");
+    if (size == 3)
+        EXPECT_EQ(read, "ab") << "three bytes without a NUL lose the last character";
+    else if (size == 4)
+        EXPECT_EQ(read, "abc") << "the NUL added by the conversion is the byte dropped";
+    else
+        ADD_FAILURE() << "unexpected size " << size;
 }
 
 TEST_F(RegistryTest, ReadAsTextFallsBackToTheDefault)
