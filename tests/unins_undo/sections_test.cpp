@@ -372,13 +372,36 @@ private:
 };
 int FontChangeListener::Count = 0;
 
+// A copy of the test font whose face is called `face` (as long as "Webdings"): the system
+// refuses a second font of a face that it has already.
+void WriteRenamedFont(const std::string& path, const std::string& face)
+{
+    const std::string from = "Webdings";
+    std::string bytes = e2e::readFile(BuiltFile("undoTestFont.ttf"));
+    auto replaceAll = [&bytes](const std::string& what, const std::string& with) {
+        for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + with.size()))
+            bytes.replace(at, what.size(), with);
+    };
+    auto utf16 = [](const std::string& text) {
+        std::string wide;
+        for (char c : text) {
+            wide += '\0';
+            wide += c;
+        }
+        return wide;
+    };
+    replaceAll(from, face);
+    replaceAll(utf16(from), utf16(face));
+    e2e::writeFile(path, bytes);
+}
+
 TEST_F(SectionTest, RegFontsRemoveTheFontAndItsRegistration)
 {
     e2e::TempFolder fonts("undo-fonts");
     const std::string own = fonts / "own.ttf";
     const std::string shared = fonts / "shared.ttf";
-    e2e::copyFile(BuiltFile("undoTestFont.ttf"), own);
-    e2e::copyFile(BuiltFile("undoTestFont2.ttf"), shared);
+    WriteRenamedFont(own, "UndoOwn1");
+    WriteRenamedFont(shared, "UndoShr1");
     ASSERT_GT(AddFontResourceA(own.c_str()), 0);
     ASSERT_GT(AddFontResourceA(shared.c_str()), 0);
     const std::string fontsKey = FontsKeyPath(false);
