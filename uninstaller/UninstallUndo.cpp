@@ -103,7 +103,7 @@ void CleanUpAfterUndo()
 {
     DeleteRegKey(UninstallKey, true);
     ForceDeleteFile(LogFileName);
-    ForceDeleteFile(ChangeExtension(LogFileName, ".sss"));
+    ForceDeleteFile(CompanionFileName(LogFileName));
     if (RunMode != ModeRollback)
         StartSelfDelete();
 }

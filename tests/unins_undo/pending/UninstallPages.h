@@ -1,3 +1,0 @@
-#pragma once
-#include <string>
-int ShowWizardPage(const std::string& name);
