@@ -144,7 +144,8 @@ void TakeStartChoice(HWND page)
 }
 
 // The left banner, then the whole page over it at once; the nested draw request of the
-// banner that this repaint makes is skipped.
+// banner that this repaint makes is skipped. The repaint names the children explicitly:
+// without RDW_ALLCHILDREN, Wine leaves every control of the page unpainted.
 void DrawLeftBanner(HWND page, const DRAWITEMSTRUCT& item)
 {
     if (item.CtlID != IDC_PAGE_BANNER || item.itemAction != ODA_DRAWENTIRE || !LeftBannerAllowed)
@@ -154,7 +155,7 @@ void DrawLeftBanner(HWND page, const DRAWITEMSTRUCT& item)
         ~TAllowAgain() { LeftBannerAllowed = true; }
     } allowAgain;
     DrawBanner(item.hDC, "LeftBanner");
-    RedrawNow(page);
+    RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 // ---- the progress page ----
