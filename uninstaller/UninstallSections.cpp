@@ -88,6 +88,18 @@ void SortSectionKeys()
     });
 }
 
+// Status 10, then the deletion of a file that a CopyFiles line matched; a file that cannot
+// go now goes at the next restart. Only a read-only file needs its attributes cleared
+// first, which costs as much as the deletion itself.
+void DeleteFoundFile(const std::string& path, DWORD attributes)
+{
+    ShowStatus(StatusFile, path);
+    const bool deleted = (attributes & FILE_ATTRIBUTE_READONLY) == 0 ? DeleteFileA(path.c_str()) != FALSE
+                                                                     : ForceDeleteFile(path);
+    if (!deleted && !ForceDeleteFile(path))
+        DeleteFileOnReboot(path);
+}
+
 void UndoAddReg()
 {
     LoadSectionLines("AddReg");
@@ -326,12 +338,19 @@ void UndoComServers()
 
 void DeleteMatchingFiles(const std::string& mask)
 {
+    // A path without wildcards matches only itself; the system searches a folder entry by
+    // entry, which for thousands of files in one folder costs more than the deletion.
+    if (mask.find_first_of("*?", DirectoryPart(mask).size()) == std::string::npos) {
+        const DWORD attributes = GetFileAttributesA(mask.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | kVolumeLabel)) != 0)
+            return;
+        DeleteFoundFile(mask, attributes);
+        return;
+    }
     TSearchRecEx search;
     DWORD found = SearchFirst(mask, 0, FILE_ATTRIBUTE_DIRECTORY | kVolumeLabel, search);
     while (found == 0) {
-        ShowStatus(StatusFile, search.FullPath);
-        if (!ForceDeleteFile(search.FullPath))
-            DeleteFileOnReboot(search.FullPath);
+        DeleteFoundFile(search.FullPath, search.Attributes);
         found = SearchNext(search);
     }
     SearchClose(search);

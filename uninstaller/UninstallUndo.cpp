@@ -31,6 +31,10 @@ const int kLastStage = 6;
 
 const char kProgressPage[] = "DLG_UNINSTALL";
 
+// The bar's position as last set; each change is a message that the main thread must
+// handle while the worker waits, so an unchanged position is not sent again.
+int ShownPosition = -1;
+
 // The sections whose lines make up the progress total, in the order of the undo.
 const char* const kCountedSections[] = {"PreRunApp", "SharedAssemblies", "Shortcuts", "AddReg",
                                         "CreateKeys", "AddIni", "RegFonts", "RegServers",
@@ -46,6 +50,7 @@ bool RunStages()
     StageIndex = 0;
     StepsDone = 0;
     StepsTotal = 0;
+    ShownPosition = -1;
     for (const char* section : kCountedSections)
         StepsTotal += SectionLineCount(section);
     ShowRunningMark(0);
@@ -158,8 +163,11 @@ void SetStatusText(const std::string& text) { SetDlgItemTextA(PageWnd, kStatusLi
 void ProgressStep()
 {
     ++StepsDone;
-    SendDlgItemMessageA(PageWnd, kProgressBarId, PBM_SETPOS,
-                        static_cast<WPARAM>(ProgressPosition(StepsDone, StepsTotal)), 0);
+    const int position = ProgressPosition(StepsDone, StepsTotal);
+    if (position == ShownPosition)
+        return;
+    ShownPosition = position;
+    SendDlgItemMessageA(PageWnd, kProgressBarId, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
 void StageDone()
