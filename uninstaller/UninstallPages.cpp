@@ -51,6 +51,8 @@ private:
 // until the page has a result or a page procedure kept an exception.
 void RunPageLoop()
 {
+    if (HasPendingError())
+        return;
     for (;;) {
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -66,13 +68,6 @@ void RunPageLoop()
         if (PageResult != PageRunning)
             return;
     }
-}
-
-// PumpMessages, then whatever a page procedure raised meanwhile.
-void PumpPageMessages()
-{
-    PumpMessages();
-    RethrowPendingError();
 }
 
 // ---- handlers shared by the pages ----
@@ -297,13 +292,21 @@ int32_t ShowWizardPage(const std::string& name)
 {
     PageName = name;
     PageWnd = CreateDialogParamA(ProgramInstance(), name.c_str(), OwnerWindow, PageProc, 0);
-    RethrowPendingError();
+    if (HasPendingError()) {
+        // Raised while the page set itself up: it never shows.
+        if (PageWnd)
+            DestroyWindow(PageWnd);
+        PageWnd = nullptr;
+        RethrowPendingError();
+    }
     if (!PageWnd)
         throw std::runtime_error("Cannot create the page " + name);
+    // Errors that the page raises from here on end its loop, once the page has become
+    // PrevPageWnd for the clean-up.
     ShowWindow(PageWnd, SW_SHOW);
-    PumpPageMessages();
+    PumpMessages();
     BringWindowToTop(PageWnd);
-    PumpPageMessages();
+    PumpMessages();
     DestroyPreviousPage();
     PrevPageWnd = PageWnd;
     TOwnerWindowScope owner(PageWnd);
