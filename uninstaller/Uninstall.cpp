@@ -1,27 +1,160 @@
-// Program unit of the uninstaller: start-up, mode and log.
-#include <windows.h>
+// Program unit of the uninstaller: the run state, start-up, mode and log, the zero-size
+// main window, the flow through the wizard or the rollback, and the repair hand-over.
+#include "Uninstall.h"
+
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <exception>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "UninstallPages.h"
+#include "UninstallTexts.h"
+#include "UninstallUndo.h"
 #include "cvFileUtils.h"
+#include "cvGuard.h"
+#include "cvRegIni.h"
 #include "cvStrUtils.h"
 #include "cvUtils.h"
+
+// ---- run state (written as the header says) ----
+HWND MainWnd = nullptr;
+std::string PageName;
+HWND PageWnd = nullptr;
+HWND PrevPageWnd = nullptr;
+std::atomic<int32_t> PageResult{PageRunning};
+TRunMode RunMode = ModeUninstall;
+std::string LogFileName;
+std::unique_ptr<TcvIniFile> LogIni;
+int32_t StageIndex = 0;
+int32_t StepsDone = 0;
+int32_t StepsTotal = 0;
+std::unique_ptr<TTextList> SectionLines;
+std::unique_ptr<TTextList> KeptSharedFiles;
+HANDLE WorkerThread = nullptr;
+DWORD WorkerThreadId = 0;
+std::string AppDir;
+std::string AppIdValue;
+std::string UninstallKey;
+std::string SetupFileName;
+std::string SharedFileAsked;
 
 namespace {
 
 const char kMessageTitle[] = "Corvane Uninstaller";
 const char kDefaultLogName[] = "install.log";
 const char kRollbackSwitch[] = "rollback";
+const char kAppIdKey[] = "AppID";
+const char kUninstallRoot[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\";
+const char kMainWindowClass[] = "ZLUninstallMainWindow";
+const char kRepairWord[] = "-repair ";
 
-enum TRunMode { ModeUninstall, ModeRollback };
+// The path made absolute against the current directory; unchanged when the system
+// cannot resolve it.
+std::string AbsolutePath(const std::string& path)
+{
+    DWORD length = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return path;
+    std::string full(length, '\0');
+    length = GetFullPathNameA(path.c_str(), length, &full[0], nullptr);
+    if (length == 0 || length >= full.size())
+        return path;
+    full.resize(length);
+    return full;
+}
 
-// Run state, written by UninstallMain at start-up.
-std::string AppDir;       // the uninstaller's folder, with its trailing backslash
-TRunMode RunMode = ModeUninstall;
-std::string LogFileName;  // the install log as the command line names it
+// Step 16 of the start-up: runs on every way out once the log has been found, also when
+// an exception passes.
+class TRunCleanUp {
+public:
+    TRunCleanUp() = default;
+    TRunCleanUp(const TRunCleanUp&) = delete;
+    TRunCleanUp& operator=(const TRunCleanUp&) = delete;
+    ~TRunCleanUp()
+    {
+        DestroyPreviousPage();
+        KeptSharedFiles.reset();
+        SectionLines.reset();
+        LogIni.reset();
+    }
+};
+
+// The undo may delete the product's uninstall key afterwards: refused, with the reason
+// in an error box, when the AppID would make that key anything but the product's own.
+bool UndoAllowed()
+{
+    if (AppIdNamesOwnKey(AppIdValue))
+        return true;
+    ShowErrorBox("The installation log gives no valid product id (AppID=\"" + AppIdValue +
+                 "\"), so its uninstall entry cannot be told apart from the others. Nothing has been removed.");
+    return false;
+}
+
+// Step 15: wizard or rollback, then undo or repair.
+void RunFlow()
+{
+    if (RunMode == ModeRollback) {
+        if (UndoAllowed())
+            RunUndo();
+        return;
+    }
+    if (RunWizard() != PageNext)
+        return;
+    if (RunMode == ModeUninstall) {
+        if (UndoAllowed() && RunUndo())
+            ShowWizardPage("DLG_UNINSTALLSUCCEEDED");
+    } else if (RunMode == ModeRepair) {
+        StartRepair();
+    }
+}
+
+}  // namespace
+
+bool AppIdNamesOwnKey(const std::string& appId)
+{
+    return !appId.empty() && appId != "." && appId != ".." && appId.find('\\') == std::string::npos &&
+           appId.find('\0') == std::string::npos;
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return GuardedCall<LRESULT>(0, [&] { return DefWindowProcA(window, message, wParam, lParam); });
+}
+
+HWND CreateMainWindow()
+{
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA windowClass = {};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_NOCLOSE;
+    windowClass.lpfnWndProc = MainWndProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, "MAINICON");
+    windowClass.lpszClassName = kMainWindowClass;
+    if (!RegisterClassExA(&windowClass)) {
+        WNDCLASSA plainClass = {};
+        plainClass.style = windowClass.style;
+        plainClass.lpfnWndProc = windowClass.lpfnWndProc;
+        plainClass.hInstance = windowClass.hInstance;
+        plainClass.hIcon = windowClass.hIcon;
+        plainClass.lpszClassName = windowClass.lpszClassName;
+        if (!RegisterClassA(&plainClass)) {
+            ShowErrorBox("Cannot register main window class!");
+            return nullptr;
+        }
+    }
+    return CreateWindowExA(0, kMainWindowClass, nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 0, nullptr,
+                           nullptr, instance, nullptr);
+}
+
+void StartRepair()
+{
+    const std::string parameters = kRepairWord + AppIdValue;
+    ShellExecuteA(nullptr, nullptr, SetupFileName.c_str(), parameters.c_str(), nullptr, SW_SHOW);
+}
 
 void UninstallMain()
 {
@@ -29,6 +162,9 @@ void UninstallMain()
     MessageFlags = MB_SETFOREGROUND;
     MessageTitle = kMessageTitle;
     AppDir = AddTrailingBackslash(DirectoryPart(GetModulePath()));
+    PageWnd = nullptr;
+    MainWnd = CreateMainWindow();
+    OwnerWindow = MainWnd;
     SetCurrentDirectoryA(AppDir.c_str());
     RunMode = HasCommandSwitch(kRollbackSwitch) ? ModeRollback : ModeUninstall;
     const std::vector<std::string> params = CommandLineParams();
@@ -37,11 +173,27 @@ void UninstallMain()
         ShowErrorBox("Installation log file " + LogFileName + " not found!");
         return;
     }
+    LogFileName = AbsolutePath(LogFileName);
+
+    TRunCleanUp cleanUp;
+    LogIni = TcvIniFile::Create(LogFileName, true);
+    SectionLines.reset(new TTextList);
+    KeptSharedFiles.reset(new TTextList);
+    AppIdValue = StringsText(kAppIdKey, "");
+    UninstallKey = std::string(kUninstallRoot) + "Uninstall\\" + AppIdValue;
+    SetWindowTextA(MainWnd, UiText(1).c_str());
+    ShowWindow(MainWnd, SW_SHOW);
+    RunFlow();
 }
 
-}  // namespace
+void ReleaseUninstallState()
+{
+    for (std::string* text : {&PageName, &LogFileName, &AppDir, &AppIdValue, &UninstallKey, &SetupFileName,
+                              &SharedFileAsked})
+        std::string().swap(*text);
+}
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+void UninstallProgramBlock()
 {
     try {
         UninstallMain();
@@ -50,5 +202,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     } catch (...) {
         ShowErrorBox("Unknown error");
     }
+    ReleaseUninstallState();
+}
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
+{
+    UninstallProgramBlock();
     return 0;
 }

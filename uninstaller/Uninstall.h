@@ -47,3 +47,24 @@ extern std::string AppIdValue;
 extern std::string UninstallKey;
 extern std::string SetupFileName;
 extern std::string SharedFileAsked;
+
+// ---- the program unit's routines ----
+
+// The program's entry: runs UninstallMain; an exception that reaches it is shown in the
+// error box. The process then ends with exit code 0.
+void UninstallProgramBlock();
+// Start-up, mode and log, wizard or rollback, undo or repair, clean-up.
+void UninstallMain();
+// Registers the main window's class and creates the zero-size main window that carries
+// the caption and the taskbar button; none when the class cannot be registered.
+HWND CreateMainWindow();
+// Window procedure of the main window: everything goes to DefWindowProc.
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Opens SetupFileName through the shell with "-repair " and the AppID; does not wait.
+void StartRepair();
+// True when "Uninstall\" + appId names one product's own key directly under "Uninstall":
+// not empty, no "\" and no zero character in it, and neither "." nor "..". Any other id
+// could make the deletion after the undo reach the "Uninstall" key or another key.
+bool AppIdNamesOwnKey(const std::string& appId);
+// The unit's finalization: releases the seven text variables of the run state.
+void ReleaseUninstallState();

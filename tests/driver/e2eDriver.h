@@ -16,6 +16,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <stdexcept>
@@ -226,6 +227,22 @@ void deleteRegistryTree(const std::string& keyPath);
 // ---- pictures ----------------------------------------------------------------------------------
 // Saves the screen area of a window as a 24-bit BMP file (for looking at the layout).
 void saveWindowPicture(HWND window, const std::string& bmpPath);
+
+// ---- tree views in another process (the folder browser's) -------------------------------------
+// The selected item (null when none).
+HTREEITEM treeSelection(HWND tree);
+// The items below `parent` in display order; null `parent` gives the top-level items.
+// Items that the tree has not made yet (a folder never expanded) are not there.
+std::vector<HTREEITEM> treeChildren(HWND tree, HTREEITEM parent);
+// The item's text (TVM_GETITEMA through memory in the target process).
+std::string treeItemText(HWND tree, HTREEITEM item);
+// The child of `parent` with that text, letter case ignored; null when there is none.
+HTREEITEM findTreeChild(HWND tree, HTREEITEM parent, const std::string& text);
+// Expands the item (TVM_EXPAND): a folder browser then adds its subfolders.
+void expandTreeItem(HWND tree, HTREEITEM item);
+// Selects the item as the user's click would (TVM_SELECTITEM with TVGN_CARET); the
+// control tells its owner, so a folder browser takes it as the chosen folder.
+void selectTreeItem(HWND tree, HTREEITEM item);
 
 }  // namespace e2e
 

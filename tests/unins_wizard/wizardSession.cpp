@@ -1,0 +1,75 @@
+#include "wizardSession.h"
+
+#include <gtest/gtest.h>
+
+#include "wizardTestLog.h"
+
+namespace wizardtest {
+
+std::string UniqueProductId(const std::string& stem)
+{
+    static int serial = 0;
+    return stem + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()) + "-" +
+           std::to_string(++serial);
+}
+
+TWizardSession::TWizardSession(const std::string& appId, const std::vector<std::string>& extraLogLines)
+    : folder_("unins-wizard"), elsewhere_("unins-wizcwd"), appId_(appId.empty() ? UniqueProductId("VlmWizard") : appId)
+{
+    e2e::copyFile(e2e::programFromEnvironment("UNINSTALL_EXE"), folder_ / "Uninstall.exe");
+    e2e::writeFile(logPath(), StandardLog(appId_, extraLogLines));
+}
+
+TWizardSession::~TWizardSession()
+{
+    process_.reset();
+    // Only a key of this run's own: a hostile id's path is never deleted here.
+    if (!appId_.empty() && appId_.find('\\') == std::string::npos && appId_.find("..") == std::string::npos)
+        e2e::deleteRegistryTree(keyPath());
+}
+
+void TWizardSession::WriteCompanion() { e2e::writeFile(folder_ / "install.sss", ""); }
+
+void TWizardSession::WriteKeyValue(const std::string& name, const std::string& value)
+{
+    e2e::setRegistryString(keyPath(), name, value);
+}
+
+void TWizardSession::WriteKeyDword(const std::string& name, DWORD value)
+{
+    e2e::setRegistryDword(keyPath(), name, value);
+}
+
+e2e::Process& TWizardSession::Start(const std::string& arguments)
+{
+    process_.reset(new e2e::Process(e2e::Process::start(folder_ / "Uninstall.exe", arguments, elsewhere_.path())));
+    return *process_;
+}
+
+HWND TWizardSession::WaitForPage(const char* caption)
+{
+    return e2e::waitForTopWindow(process_->id(), "#32770", caption, kPageTimeoutMs);
+}
+
+HWND TWizardSession::MainWindow()
+{
+    HWND main = nullptr;
+    e2e::waitUntil(
+        [&] {
+            std::vector<HWND> windows = e2e::allTopWindows(process_->id(), "ZLUninstallMainWindow");
+            main = windows.empty() ? nullptr : windows.front();
+            return main != nullptr;
+        },
+        "the main window", kPageTimeoutMs);
+    return main;
+}
+
+void TWizardSession::ExpectExitCodeZero() { EXPECT_EQ(0u, process_->waitForExit(kPageTimeoutMs)); }
+
+void PressEsc(HWND page) { e2e::pressKey(e2e::child(page, 102), VK_ESCAPE); }
+
+void PressEnter(HWND control) { e2e::pressKey(control, VK_RETURN); }
+
+void PressCloseBox(HWND page) { PostMessageA(page, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+}  // namespace wizardtest

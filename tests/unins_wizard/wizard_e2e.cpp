@@ -1,0 +1,404 @@
+// The real uninstaller's wizard end to end: its command line, main window, pages and
+// their ways out, the repair road with a stand-in setup program, the browse page with
+// the folder browser, and the refusal of a product id that names no key of its own.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "e2eDriver.h"
+#include "wizardSession.h"
+#include "wizardTestLog.h"
+
+using namespace e2e;
+using namespace wizardtest;
+
+namespace {
+
+const char kBoxTitle[] = "Corvane Uninstaller";
+
+// ---- getting to a page ----
+
+void ChooseAndGoOn(HWND startPage, int radio)
+{
+    clickButton(child(startPage, radio));
+    waitUntil([&] { return buttonChecked(child(startPage, radio)); }, "the choice on the first page");
+    clickButton(child(startPage, 102));
+}
+
+HWND GoToBeforeUninstall(TWizardSession& session)
+{
+    ChooseAndGoOn(session.WaitForPage(kStartCaption), 106);
+    return session.WaitForPage(kBeforeUninstallCaption);
+}
+
+HWND GoToBeforeRepair(TWizardSession& session)
+{
+    ChooseAndGoOn(session.WaitForPage(kStartCaption), 107);
+    return session.WaitForPage(kBeforeRepairCaption);
+}
+
+HWND GoToBrowse(TWizardSession& session)
+{
+    clickButton(child(GoToBeforeRepair(session), 102));
+    return session.WaitForPage(kBrowseCaption);
+}
+
+// A session whose every page can be reached: repair allowed, the recorded setup program
+// missing, so that the repair road passes the browse page.
+void PrepareEveryPage(TWizardSession& session)
+{
+    session.WriteCompanion();
+    session.WriteKeyValue("InstallSourceFile", session / "gone\\setup.exe");
+}
+
+// The stand-in setup program in a folder of the session, recording its command line.
+class TStandInSetup {
+public:
+    TStandInSetup(TWizardSession& session, const std::string& folderName)
+        : folder_(session / folderName), record_(session / "setup-record.txt")
+    {
+        CreateDirectoryA(folder_.c_str(), nullptr);
+        copyFile(programFromEnvironment("VLM_STANDIN_EXE"), path());
+        SetEnvironmentVariableA("VLM_STANDIN_RECORD", record_.c_str());
+    }
+    ~TStandInSetup() { SetEnvironmentVariableA("VLM_STANDIN_RECORD", nullptr); }
+    const std::string& folder() const { return folder_; }
+    std::string path() const { return folder_ + "\\setup.exe"; }
+    // The command line it was started with (the first of its two recorded lines).
+    std::string WaitForCommandLine()
+    {
+        waitUntil([&] { return fileExists(record_); }, "the setup program's record", kPageTimeoutMs);
+        std::string text = readFile(record_);
+        return text.substr(0, text.find('\n'));
+    }
+
+private:
+    std::string folder_;
+    std::string record_;
+};
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// ---- command line ----
+
+TEST(WizardCommandLineTest, LogPathAndMode)
+{
+    struct Case {
+        const char* arguments;
+        const char* missingLog;  // the log named in the error box, or null when the log is found
+        bool wizard;             // the first page comes (else: a rollback, ended without a page)
+    };
+    const Case cases[] = {
+        {"", nullptr, true},
+        {"logs\\product.log", nullptr, true},  // relative to the program's folder
+        {"nolog.log", "nolog.log", false},
+        {"/rollback", "/rollback", false},     // the switch alone is the log's name
+        {"logs\\product.log -ROLLBACK", nullptr, false},
+        {"logs\\product.log /RollBack", nullptr, false},
+        {"logs\\product.log -x /rollBACK", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        TWizardSession session;
+        CreateDirectoryA((session / "logs").c_str(), nullptr);
+        copyFile(session.logPath(), session / "logs\\product.log");
+        Process& program = session.Start(c.arguments);
+        if (c.missingLog) {
+            MessageBoxInfo box = waitForMessageBox(program.id(), kPageTimeoutMs);
+            EXPECT_EQ(kBoxTitle, box.title);
+            EXPECT_EQ(std::string("Installation log file ") + c.missingLog + " not found!", box.text);
+            answerMessageBox(box, IDOK);
+        } else if (c.wizard) {
+            clickButton(child(session.WaitForPage(kStartCaption), 103));
+        }
+        session.ExpectExitCodeZero();
+        EXPECT_TRUE(fileExists(session.logPath()));
+    }
+}
+
+TEST(WizardMainWindowTest, CarriesTheCaptionAndTheTaskbarButtonAndOwnsThePages)
+{
+    TWizardSession session;
+    session.Start();
+    HWND page = session.WaitForPage(kStartCaption);
+    HWND main = session.MainWindow();
+    EXPECT_EQ(kMainCaption, windowTitle(main));
+    EXPECT_TRUE(isVisible(main));
+    // A visible unowned window without WS_EX_TOOLWINDOW is what gets a taskbar button.
+    EXPECT_EQ(nullptr, GetWindow(main, GW_OWNER));
+    EXPECT_EQ(0, GetWindowLongA(main, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    const LONG style = GetWindowLongA(main, GWL_STYLE);
+    EXPECT_EQ(static_cast<LONG>(WS_POPUP | WS_CAPTION | WS_SYSMENU), style & (WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CHILD));
+    EXPECT_EQ(0x203u, GetClassLongA(main, GCL_STYLE));
+    EXPECT_EQ(main, GetWindow(page, GW_OWNER));
+    clickButton(child(page, 103));
+    session.ExpectExitCodeZero();
+}
+
+// ---- the first page ----
+
+TEST(WizardStartPageTest, RepairNeedsTheCompanionFileAndNoNoRepair)
+{
+    struct Case {
+        bool companion;
+        int noRepair;  // -1: no value
+        bool repairEnabled;
+    };
+    const Case cases[] = {{false, -1, false}, {true, -1, true}, {true, 1, false}, {true, 2, true}, {true, 0, true},
+                          {false, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.companion) + " NoRepair " + std::to_string(c.noRepair));
+        TWizardSession session;
+        if (c.companion)
+            session.WriteCompanion();
+        if (c.noRepair >= 0)
+            session.WriteKeyDword("NoRepair", static_cast<DWORD>(c.noRepair));
+        session.Start();
+        HWND page = session.WaitForPage(kStartCaption);
+        EXPECT_EQ(c.repairEnabled, isEnabled(child(page, 107)));
+        EXPECT_EQ(c.repairEnabled, isEnabled(child(page, 110)));
+        EXPECT_TRUE(isEnabled(child(page, 106)));
+        EXPECT_FALSE(isEnabled(child(page, 101))) << "Back is disabled on the first page";
+        EXPECT_TRUE(buttonChecked(child(page, 106)));
+        EXPECT_FALSE(buttonChecked(child(page, 107)));
+        EXPECT_EQ("&Repair", windowText(child(page, 107)));
+        clickButton(child(page, 103));
+        session.ExpectExitCodeZero();
+    }
+}
+
+TEST(WizardStartPageTest, NextWithoutAChoiceShowsTheFirstPageAgain)
+{
+    TWizardSession session;
+    session.Start();
+    HWND first = session.WaitForPage(kStartCaption);
+    SendMessageTimeoutA(child(first, 106), BM_SETCHECK, BST_UNCHECKED, 0, SMTO_ABORTIFHUNG, 5000, nullptr);
+    clickButton(child(first, 102));
+    HWND again = nullptr;
+    waitUntil(
+        [&] {
+            for (HWND page : topWindows(session.process().id(), "#32770", kStartCaption))
+                if (page != first)
+                    again = page;
+            return again != nullptr;
+        },
+        "the first page anew");
+    EXPECT_FALSE(buttonChecked(child(again, 106)));
+    EXPECT_FALSE(buttonChecked(child(again, 107)));
+    waitForWindowGone(first);
+    PressEsc(again);
+    session.ExpectExitCodeZero();
+}
+
+// ---- every page's ways out ----
+
+TEST(WizardPagesTest, CancelEscAndTheCloseBoxEndTheRunWithNothingChanged)
+{
+    struct Page {
+        const char* caption;
+        std::function<HWND(TWizardSession&)> reach;
+    };
+    const Page pages[] = {
+        {kStartCaption, [](TWizardSession& s) { return s.WaitForPage(kStartCaption); }},
+        {kBeforeUninstallCaption, GoToBeforeUninstall},
+        {kBeforeRepairCaption, GoToBeforeRepair},
+        {kBrowseCaption, GoToBrowse},
+    };
+    struct Way {
+        const char* name;
+        std::function<void(HWND)> leave;
+    };
+    const Way ways[] = {
+        {"Cancel", [](HWND page) { clickButton(child(page, 103)); }},
+        {"Esc", PressEsc},
+        {"close box", PressCloseBox},
+    };
+    for (const Page& page : pages) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(page.caption) + ", " + way.name);
+            TWizardSession session;
+            PrepareEveryPage(session);
+            session.Start();
+            way.leave(page.reach(session));
+            session.ExpectExitCodeZero();
+            EXPECT_TRUE(fileExists(session.logPath()));
+            EXPECT_TRUE(fileExists(session / "install.sss"));
+            EXPECT_TRUE(registryKeyExists(session.keyPath()));
+            EXPECT_TRUE(fileExists(session / "Uninstall.exe"));
+        }
+    }
+}
+
+TEST(WizardPagesTest, BackLeadsToThePageBeforeWithTheChoiceKept)
+{
+    TWizardSession session;
+    PrepareEveryPage(session);
+    session.Start();
+    clickButton(child(GoToBeforeUninstall(session), 101));
+    HWND start = session.WaitForPage(kStartCaption);
+    EXPECT_TRUE(buttonChecked(child(start, 106)));
+
+    ChooseAndGoOn(start, 107);
+    clickButton(child(session.WaitForPage(kBeforeRepairCaption), 101));
+    start = session.WaitForPage(kStartCaption);
+    EXPECT_TRUE(buttonChecked(child(start, 107))) << "repair is still selected";
+    EXPECT_FALSE(buttonChecked(child(start, 106)));
+
+    clickButton(child(start, 102));
+    clickButton(child(session.WaitForPage(kBeforeRepairCaption), 102));
+    clickButton(child(session.WaitForPage(kBrowseCaption), 101));
+    HWND repair = session.WaitForPage(kBeforeRepairCaption);
+    EXPECT_EQ("Ready to repair", windowText(child(repair, 400)));
+    clickButton(child(repair, 103));
+    session.ExpectExitCodeZero();
+}
+
+TEST(WizardPagesTest, NextOnTheUninstallConfirmationEndsTheRun)
+{
+    TWizardSession session;
+    session.Start();
+    HWND confirmation = GoToBeforeUninstall(session);
+    EXPECT_EQ("Ready to uninstall", windowText(child(confirmation, 400)));
+    EXPECT_EQ("Wizard Test is about to be removed.\rNothing has been changed yet.", windowText(child(confirmation, 401)));
+    PressEnter(child(confirmation, 102));
+    session.ExpectExitCodeZero();
+    EXPECT_TRUE(fileExists(session.logPath()));
+}
+
+// ---- repair ----
+
+TEST(WizardRepairTest, RecordedSetupProgramGetsRepairAndTheProductId)
+{
+    TWizardSession session;
+    session.WriteCompanion();
+    TStandInSetup setup(session, "source");
+    session.WriteKeyValue("InstallSourceFile", setup.path());
+    session.Start();
+    clickButton(child(GoToBeforeRepair(session), 102));
+    EXPECT_TRUE(EndsWith(setup.WaitForCommandLine(), " -repair " + session.appId()));
+    session.ExpectExitCodeZero();
+    EXPECT_TRUE(fileExists(session.logPath())) << "a repair deletes nothing";
+    EXPECT_TRUE(registryKeyExists(session.keyPath()));
+}
+
+TEST(WizardBrowseTest, StartsAtTheRecordedFolderAndAcceptsOnlyAFolderWithTheSetupProgram)
+{
+    TWizardSession session;
+    PrepareEveryPage(session);
+    TStandInSetup setup(session, "new place");
+    session.Start();
+    HWND page = GoToBrowse(session);
+    HWND field = child(page, 106);
+    EXPECT_EQ(session / "gone\\", windowText(field)) << "the recorded folder with its trailing backslash";
+    EXPECT_EQ("Folder of the setup program:", windowText(child(page, 105)));
+
+    // Next and Enter in the field: the same test, the same warning.
+    struct Try {
+        const char* name;
+        std::function<void()> confirm;
+    };
+    const Try tries[] = {
+        {"Next", [&] { clickButton(child(page, 102)); }},
+        {"Enter in the field", [&] { PressEnter(field); }},
+    };
+    for (const Try& t : tries) {
+        SCOPED_TRACE(t.name);
+        MessageBoxInfo box;
+        t.confirm();
+        box = waitForOwnedMessageBox(page, kPageTimeoutMs);
+        EXPECT_EQ(kBoxTitle, box.title);
+        EXPECT_EQ(kSetupMissingWarning, box.text);
+        answerMessageBox(box, IDOK);
+        EXPECT_TRUE(isVisible(page)) << "the browse page stays";
+    }
+    setText(field, setup.folder());  // without a trailing backslash
+    PressEnter(field);
+    EXPECT_TRUE(EndsWith(setup.WaitForCommandLine(), " -repair " + session.appId()));
+    session.ExpectExitCodeZero();
+}
+
+TEST(WizardBrowseTest, FolderBrowserShowsTheLogsTextsAndItsFolderLandsInTheField)
+{
+    TWizardSession session;
+    PrepareEveryPage(session);
+    const std::string pickFolder = session / "pick";
+    CreateDirectoryA(pickFolder.c_str(), nullptr);
+    CreateDirectoryA((pickFolder + "\\inner").c_str(), nullptr);
+    session.Start();
+    HWND page = GoToBrowse(session);
+    HWND field = child(page, 106);
+    setText(field, pickFolder);
+    clickButton(child(page, 107));
+    HWND browser = waitForOwnedWindow(page, "#32770", kPageTimeoutMs);
+    EXPECT_EQ(kBrowserCaption, windowTitle(browser));
+    bool promptShown = false;
+    for (HWND label : childrenOfClass(browser, "Static"))
+        promptShown = promptShown || windowText(label) == kBrowserPrompt;
+    EXPECT_TRUE(promptShown) << describeTree(browser);
+
+    std::vector<HWND> trees = childrenOfClass(browser, "SysTreeView32");
+    ASSERT_EQ(1u, trees.size()) << describeTree(browser);
+    HWND tree = trees.front();
+    waitUntil([&] { return treeSelection(tree) && treeItemText(tree, treeSelection(tree)) == "pick"; },
+              "the start folder selected in the browser", kPageTimeoutMs);
+    HTREEITEM start = treeSelection(tree);
+    expandTreeItem(tree, start);
+    HTREEITEM inner = nullptr;
+    waitUntil([&] { return (inner = findTreeChild(tree, start, "inner")) != nullptr; }, "the subfolder in the tree");
+    selectTreeItem(tree, inner);
+    postCommand(browser, IDOK);
+    waitForWindowGone(browser, kPageTimeoutMs);
+    waitForText(field, pickFolder + "\\inner");
+    clickButton(child(page, 103));
+    session.ExpectExitCodeZero();
+}
+
+// ---- a product id that names no key of its own ----
+
+TEST(WizardProductIdTest, UndoIsRefusedBeforeAnythingChanges)
+{
+    const std::string victim = UniqueProductId("VlmVictim");
+    const std::string victimKey = kUninstallKeyRoot + victim;
+    struct Case {
+        std::string appId;
+        const char* road;
+    };
+    const Case cases[] = {
+        {"", "wizard"},           {"", "rollback"},           {"..", "wizard"},
+        {"..", "rollback"},       {victim + "\\Sub", "wizard"}, {victim + "\\Sub", "rollback"},
+        {"..\\" + victim, "wizard"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appId + " by the " + c.road);
+        setRegistryString(victimKey + "\\Sub", "DisplayName", "Another product");
+        {
+            TWizardSession session(c.appId);
+            session.WriteCompanion();
+            const bool wizard = std::string(c.road) == "wizard";
+            Process& program = session.Start(wizard ? "" : "install.log -rollback");
+            if (wizard)
+                clickButton(child(GoToBeforeUninstall(session), 102));
+            MessageBoxInfo box = waitForMessageBox(program.id(), kPageTimeoutMs);
+            EXPECT_EQ(kBoxTitle, box.title);
+            EXPECT_NE(std::string::npos, box.text.find("AppID=\"" + c.appId + "\"")) << box.text;
+            EXPECT_NE(std::string::npos, box.text.find("Nothing has been removed")) << box.text;
+            EXPECT_TRUE(box.hasIcon);
+            answerMessageBox(box, IDOK);
+            session.ExpectExitCodeZero();
+            EXPECT_TRUE(fileExists(session.logPath()));
+            EXPECT_TRUE(fileExists(session / "install.sss"));
+            EXPECT_TRUE(fileExists(session / "Uninstall.exe"));
+        }
+        EXPECT_TRUE(registryKeyExists(victimKey + "\\Sub"));
+        EXPECT_TRUE(registryKeyExists(kUninstallKeyRoot));
+        deleteRegistryTree(victimKey);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// Wizard pages (part of the program unit Uninstall).
+#include "UninstallPages.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+
+#include "Uninstall.h"
+#include "UninstallTexts.h"
+#include "cvFileUtils.h"
+#include "cvGuard.h"
+#include "cvRegIni.h"
+#include "cvShell.h"
+#include "cvUtils.h"
+#include "resource.h"
+
+bool LeftBannerAllowed = true;
+
+namespace {
+
+const char kStartPage[] = "DLG_START";
+const char kBeforeUninstallPage[] = "DLG_BEFOREUNINSTALL";
+const char kBeforeRepairPage[] = "DLG_BEFOREREPAIR";
+const char kBrowsePage[] = "DLG_BROWSEFORSETUP";
+const char kProgressPage[] = "DLG_UNINSTALL";
+const char kBrowseSection[] = "Dialog.DLG_BROWSEFORSETUP";
+const char kTitleFont[] = "MS Sans Serif,10,0,B";
+const char kSubtitleFont[] = "MS Sans Serif,8";
+const char kFontProperty[] = "Font";
+const COLORREF kProgressBarColour = RGB(156, 255, 140);
+
+HINSTANCE ProgramInstance() { return GetModuleHandleA(nullptr); }
+
+// The path's file name: the text behind its folder part.
+std::string FileNamePart(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
+
+// OwnerWindow names the running page while its loop runs, and what it named before
+// afterwards, also when an exception passes.
+class TOwnerWindowScope {
+public:
+    explicit TOwnerWindowScope(HWND page) : saved_(OwnerWindow) { OwnerWindow = page; }
+    TOwnerWindowScope(const TOwnerWindowScope&) = delete;
+    TOwnerWindowScope& operator=(const TOwnerWindowScope&) = delete;
+    ~TOwnerWindowScope() { OwnerWindow = saved_; }
+
+private:
+    HWND saved_;
+};
+
+// Dispatches every waiting message at once and sleeps 1 ms when the queue is empty,
+// until the page has a result or a page procedure kept an exception.
+void RunPageLoop()
+{
+    if (HasPendingError())
+        return;
+    for (;;) {
+        MSG message;
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (!IsDialogMessageA(PageWnd, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+            if (HasPendingError())
+                return;
+            continue;
+        }
+        Sleep(1);
+        if (PageResult != PageRunning)
+            return;
+    }
+}
+
+// ---- handlers shared by the pages ----
+
+void InitPage(HWND page)
+{
+    PageResult = PageRunning;
+    ApplyPageTexts(page, PageName);
+    SetClassLongPtrA(page, GCLP_HICON, reinterpret_cast<LONG_PTR>(LoadIconA(ProgramInstance(), "MAINICON")));
+    CentreWindow(page);
+    SetFocus(GetDlgItem(page, IDC_PAGE_NEXT));
+}
+
+// Banner, title and subtitle of every page but the first.
+void DrawPageItem(const DRAWITEMSTRUCT& item)
+{
+    if (item.itemAction != ODA_DRAWENTIRE)
+        return;
+    switch (item.CtlID) {
+    case IDC_PAGE_BANNER: DrawBanner(item.hDC, "TopBanner"); break;
+    case IDC_PAGE_TITLE: DrawLabel(item.hDC, kTitleFont, false); break;
+    case IDC_PAGE_SUBTITLE: DrawLabel(item.hDC, kSubtitleFont, true); break;
+    default: break;
+    }
+}
+
+// Step 7 of the page procedure: the page result of a command.
+void SetResultOfCommand(int id)
+{
+    switch (id) {
+    case IDOK:
+    case IDC_PAGE_NEXT: PageResult = PageNext; break;
+    case IDCANCEL:
+    case IDC_PAGE_CANCEL: PageResult = PageCancel; break;
+    case IDC_PAGE_BACK: PageResult = PageBack; break;
+    default: break;
+    }
+}
+
+// ---- the first page ----
+
+bool RepairAllowed()
+{
+    return FileExistsNoDir(CompanionFileName(LogFileName)) && !ReadRegBool(UninstallKey, "NoRepair", false);
+}
+
+void InitStartPage(HWND page)
+{
+    SetControlFont(GetDlgItem(page, IDC_START_HEADING), kTitleFont);
+    if (RunMode == ModeUninstall)
+        CheckDlgButton(page, IDC_START_UNINSTALL, BST_CHECKED);
+    else if (RunMode == ModeRepair)
+        CheckDlgButton(page, IDC_START_REPAIR, BST_CHECKED);
+    EnableWindow(GetDlgItem(page, IDC_PAGE_BACK), FALSE);
+    if (!RepairAllowed()) {
+        EnableWindow(GetDlgItem(page, IDC_START_REPAIR), FALSE);
+        EnableWindow(GetDlgItem(page, IDC_START_REPAIR_TEXT), FALSE);
+    }
+}
+
+void TakeStartChoice(HWND page)
+{
+    if (IsDlgButtonChecked(page, IDC_START_UNINSTALL) == BST_CHECKED)
+        RunMode = ModeUninstall;
+    else if (IsDlgButtonChecked(page, IDC_START_REPAIR) == BST_CHECKED)
+        RunMode = ModeRepair;
+    else
+        RunMode = ModeNone;
+}
+
+// The left banner, then the whole page over it at once; the nested draw request of the
+// banner that this repaint makes is skipped. The repaint names the children explicitly:
+// without RDW_ALLCHILDREN, Wine leaves every control of the page unpainted.
+void DrawLeftBanner(HWND page, const DRAWITEMSTRUCT& item)
+{
+    if (item.CtlID != IDC_PAGE_BANNER || item.itemAction != ODA_DRAWENTIRE || !LeftBannerAllowed)
+        return;
+    LeftBannerAllowed = false;
+    struct TAllowAgain {
+        ~TAllowAgain() { LeftBannerAllowed = true; }
+    } allowAgain;
+    DrawBanner(item.hDC, "LeftBanner");
+    RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+// ---- the progress page ----
+
+void InitProgressPage(HWND page)
+{
+    for (int id : {IDC_PAGE_BACK, IDC_PAGE_NEXT, IDC_PAGE_CANCEL})
+        EnableWindow(GetDlgItem(page, id), FALSE);
+    for (int id = IDC_PROGRESS_FIRST_MARK; id <= IDC_PROGRESS_LAST_MARK; ++id)
+        ShowWindow(GetDlgItem(page, id), SW_HIDE);
+    SendDlgItemMessageA(page, IDC_PROGRESS_BAR, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(kProgressBarColour));
+}
+
+// ---- the browse page ----
+
+void InitBrowsePage(HWND page)
+{
+    SetEditText(page, IDC_BROWSE_FOLDER, DirectoryPart(SetupFileName));
+    SetFocus(GetDlgItem(page, IDC_BROWSE_FOLDER));
+}
+
+// True when the setup program lies in the folder of the field; SetupFileName then names
+// it. Otherwise the warning, and the page stays.
+bool AcceptBrowsedFolder(HWND page)
+{
+    const std::string folder = GetControlText(GetDlgItem(page, IDC_BROWSE_FOLDER));
+    const std::string candidate = AddTrailingBackslash(folder) + FileNamePart(SetupFileName);
+    if (FileExistsNoDir(candidate)) {
+        SetupFileName = candidate;
+        return true;
+    }
+    ShowWarningBox(UiText(2));
+    return false;
+}
+
+void BrowseForFolder(HWND page)
+{
+    HWND field = GetDlgItem(page, IDC_BROWSE_FOLDER);
+    std::string folder = GetControlText(field);
+    if (PickFolder(page, LogText(kBrowseSection, "200", ""), LogText(kBrowseSection, "201", ""), folder, false,
+                   false)) {
+        SetEditText(page, IDC_BROWSE_FOLDER, folder);
+        SetFocus(field);
+    }
+}
+
+// ---- dispatch ----
+
+void HandleCommand(HWND page, int id)
+{
+    if (PageName == kProgressPage)
+        return;  // the worker alone ends the progress page
+    if (PageName == kStartPage && (id == IDOK || id == IDC_PAGE_NEXT))
+        TakeStartChoice(page);
+    if (PageName == kBrowsePage) {
+        if (id == IDC_BROWSE_PICK)
+            BrowseForFolder(page);
+        // Enter reaches the page as Next; both confirmations need the setup program.
+        if ((id == IDOK || id == IDC_PAGE_NEXT) && !AcceptBrowsedFolder(page))
+            return;
+    }
+    SetResultOfCommand(id);
+}
+
+INT_PTR HandlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool startPage = PageName == kStartPage;
+    switch (message) {
+    case WM_DESTROY:
+        EnumChildWindows(page, FreeControlFont, 0);
+        break;
+    case WM_INITDIALOG:
+        InitPage(page);
+        if (startPage)
+            InitStartPage(page);
+        else if (PageName == kProgressPage)
+            InitProgressPage(page);
+        else if (PageName == kBrowsePage)
+            InitBrowsePage(page);
+        break;
+    case WM_DRAWITEM:
+        if (startPage)
+            DrawLeftBanner(page, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        else
+            DrawPageItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        break;
+    case WM_CTLCOLORSTATIC:
+        if (startPage)
+            return reinterpret_cast<INT_PTR>(GetStockObject(WHITE_BRUSH));
+        break;
+    case WM_SHOWWINDOW:
+        if (PageName == kProgressPage && wParam)
+            ResumeThread(WorkerThread);
+        break;
+    case WM_COMMAND:
+        HandleCommand(page, LOWORD(wParam));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string CompanionFileName(const std::string& logPath)
+{
+    const size_t nameStart = DirectoryPart(logPath).size();
+    const size_t dot = logPath.rfind('.');
+    const size_t stemEnd = dot != std::string::npos && dot >= nameStart ? dot : logPath.size();
+    return logPath.substr(0, stemEnd) + ".sss";
+}
+
+INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return GuardedCall<INT_PTR>(0, [&] { return HandlePageMessage(page, message, wParam, lParam); });
+}
+
+BOOL CALLBACK FreeControlFont(HWND child, LPARAM)
+{
+    GuardedCall([&] {
+        if (HANDLE font = GetPropA(child, kFontProperty)) {
+            DeleteObject(font);
+            RemovePropA(child, kFontProperty);
+        }
+    });
+    return TRUE;
+}
+
+void DestroyPreviousPage()
+{
+    if (PrevPageWnd) {
+        DestroyWindow(PrevPageWnd);
+        PrevPageWnd = nullptr;
+    }
+}
+
+int32_t ShowWizardPage(const std::string& name)
+{
+    PageName = name;
+    PageWnd = CreateDialogParamA(ProgramInstance(), name.c_str(), OwnerWindow, PageProc, 0);
+    if (HasPendingError()) {
+        // Raised while the page set itself up: it never shows.
+        if (PageWnd)
+            DestroyWindow(PageWnd);
+        PageWnd = nullptr;
+        RethrowPendingError();
+    }
+    if (!PageWnd)
+        throw std::runtime_error("Cannot create the page " + name);
+    // Errors that the page raises from here on end its loop, once the page has become
+    // PrevPageWnd for the clean-up.
+    ShowWindow(PageWnd, SW_SHOW);
+    PumpMessages();
+    BringWindowToTop(PageWnd);
+    PumpMessages();
+    DestroyPreviousPage();
+    PrevPageWnd = PageWnd;
+    TOwnerWindowScope owner(PageWnd);
+    RunPageLoop();
+    RethrowPendingError();
+    return PageResult;
+}
+
+int32_t RunWizard()
+{
+    std::string page = kStartPage;
+    for (;;) {
+        const int32_t result = ShowWizardPage(page);
+        if (result == PageCancel)
+            return PageCancel;
+        const bool next = result == PageNext;
+        if (page == kStartPage) {
+            // Back is disabled there: any other result goes by the choice.
+            page = RunMode == ModeUninstall ? kBeforeUninstallPage
+                   : RunMode == ModeRepair  ? kBeforeRepairPage
+                                            : kStartPage;
+        } else if (page == kBeforeUninstallPage) {
+            if (next)
+                return PageNext;
+            page = kStartPage;
+        } else if (page == kBeforeRepairPage) {
+            if (!next) {
+                page = kStartPage;
+                continue;
+            }
+            SetupFileName = ReadRegAsText(UninstallKey, "InstallSourceFile", "");
+            if (FileExistsNoDir(SetupFileName))
+                return PageNext;
+            page = kBrowsePage;
+        } else {  // the browse page made sure that SetupFileName exists
+            if (next)
+                return PageNext;
+            page = kBeforeRepairPage;
+        }
+    }
+}
