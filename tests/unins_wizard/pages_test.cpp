@@ -60,7 +60,11 @@ public:
     TPageDriver(const char* caption, std::function<void(HWND)> drive)
         : thread_([this, caption, drive] {
               try {
-                  drive(e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", caption));
+                  HWND page = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", caption);
+                  // Keys count once the page's own loop runs, right after it became
+                  // PrevPageWnd; while it is being shown they pass by the dialog manager.
+                  e2e::waitUntil([&] { return PrevPageWnd == page; }, "the page's loop");
+                  drive(page);
               } catch (const std::exception& error) {
                   failure_ = error.what();
                   // Ends the page, so that the test thread does not wait for ever.
@@ -184,6 +188,8 @@ DWORD WINAPI ProgressWorker(LPVOID)
     TProgressCheck& check = *ProgressCheck;
     check.ran = true;
     HWND page = PageWnd;
+    // Resumed while the page is being shown: its own loop runs once it is PrevPageWnd.
+    e2e::waitUntil([&] { return PrevPageWnd == page; }, "the progress page's loop");
     check.buttonsDisabled = !IsWindowEnabled(GetDlgItem(page, 101)) && !IsWindowEnabled(GetDlgItem(page, 102)) &&
                             !IsWindowEnabled(GetDlgItem(page, 103));
     check.marksHidden = true;

@@ -21,11 +21,19 @@ const char kBoxTitle[] = "Corvane Uninstaller";
 
 // ---- getting to a page ----
 
+// Clicks the button and waits until the page is gone: the page stays on screen until the
+// next one is visible, and a page of the same caption must not be taken for the next.
+void LeavePage(HWND page, int button)
+{
+    clickButton(child(page, button));
+    waitForWindowGone(page, kPageTimeoutMs);
+}
+
 void ChooseAndGoOn(HWND startPage, int radio)
 {
     clickButton(child(startPage, radio));
     waitUntil([&] { return buttonChecked(child(startPage, radio)); }, "the choice on the first page");
-    clickButton(child(startPage, 102));
+    LeavePage(startPage, 102);
 }
 
 HWND GoToBeforeUninstall(TWizardSession& session)
@@ -42,7 +50,7 @@ HWND GoToBeforeRepair(TWizardSession& session)
 
 HWND GoToBrowse(TWizardSession& session)
 {
-    clickButton(child(GoToBeforeRepair(session), 102));
+    LeavePage(GoToBeforeRepair(session), 102);
     return session.WaitForPage(kBrowseCaption);
 }
 
@@ -240,19 +248,19 @@ TEST(WizardPagesTest, BackLeadsToThePageBeforeWithTheChoiceKept)
     TWizardSession session;
     PrepareEveryPage(session);
     session.Start();
-    clickButton(child(GoToBeforeUninstall(session), 101));
+    LeavePage(GoToBeforeUninstall(session), 101);
     HWND start = session.WaitForPage(kStartCaption);
     EXPECT_TRUE(buttonChecked(child(start, 106)));
 
     ChooseAndGoOn(start, 107);
-    clickButton(child(session.WaitForPage(kBeforeRepairCaption), 101));
+    LeavePage(session.WaitForPage(kBeforeRepairCaption), 101);
     start = session.WaitForPage(kStartCaption);
     EXPECT_TRUE(buttonChecked(child(start, 107))) << "repair is still selected";
     EXPECT_FALSE(buttonChecked(child(start, 106)));
 
-    clickButton(child(start, 102));
-    clickButton(child(session.WaitForPage(kBeforeRepairCaption), 102));
-    clickButton(child(session.WaitForPage(kBrowseCaption), 101));
+    LeavePage(start, 102);
+    LeavePage(session.WaitForPage(kBeforeRepairCaption), 102);
+    LeavePage(session.WaitForPage(kBrowseCaption), 101);
     HWND repair = session.WaitForPage(kBeforeRepairCaption);
     EXPECT_EQ("Ready to repair", windowText(child(repair, 400)));
     clickButton(child(repair, 103));
