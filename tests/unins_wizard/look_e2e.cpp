@@ -69,11 +69,7 @@ TEST(WizardLookTest, PageSizeComesFromTheTemplatesDialogUnits)
         GetClientRect(page, &client);
         EXPECT_EQ(MulDiv(334, units.cx, 4), client.right) << step;
         EXPECT_EQ(MulDiv(223, units.cy, 8), client.bottom) << step;
-        if (step == 0) {
-            clickButton(child(page, 102));
-        } else {
-            clickButton(child(page, 103));
-        }
+        LeavePage(page, step == 0 ? 102 : 103);
     }
     session.ExpectExitCodeZero();
 }
@@ -94,7 +90,7 @@ TEST(WizardLookTest, BannersFillTheirStaticsUnstretched)
     EXPECT_EQ(kWhite, ScreenPixel(left.right - 1, left.bottom - 1)) << "not stretched: white beyond the bitmap";
     SavePagePicture(start, "DLG_START");
 
-    clickButton(child(start, 102));
+    LeavePage(start, 102);
     HWND page = session.WaitForPage(kBeforeUninstallCaption);
     RECT top = clientRectOnScreen(child(page, 100));
     EXPECT_GE(502, top.right - top.left);
@@ -128,23 +124,21 @@ TEST(WizardLookTest, WalkThroughEveryPageLeavesNoGdiObjectBehind)
     DWORD afterFirstRound = 0;
     for (int round = 0; round < 3; ++round) {
         clickButton(child(start, 107));
-        clickButton(child(start, 102));
+        LeavePage(start, 102);
         HWND repair = session.WaitForPage(kBeforeRepairCaption);
         if (round == 0)
             SavePagePicture(repair, "DLG_BEFOREREPAIR");
-        clickButton(child(repair, 102));
+        LeavePage(repair, 102);
         HWND browse = session.WaitForPage(kBrowseCaption);
         if (round == 0)
             SavePagePicture(browse, "DLG_BROWSEFORSETUP");
-        clickButton(child(browse, 101));
-        clickButton(child(session.WaitForPage(kBeforeRepairCaption), 101));
+        LeavePage(browse, 101);
+        LeavePage(session.WaitForPage(kBeforeRepairCaption), 101);
         start = session.WaitForPage(kStartCaption);
         clickButton(child(start, 106));
-        clickButton(child(start, 102));
-        clickButton(child(session.WaitForPage(kBeforeUninstallCaption), 101));
+        LeavePage(start, 102);
+        LeavePage(session.WaitForPage(kBeforeUninstallCaption), 101);
         start = session.WaitForPage(kStartCaption);
-        // The page before is gone once the new one is there.
-        waitUntil([&] { return topWindows(program.id(), "#32770").size() == 1; }, "one page left");
         if (round == 0)
             afterFirstRound = GdiObjects(program.handle());
     }

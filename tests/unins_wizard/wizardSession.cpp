@@ -75,6 +75,12 @@ void TWizardSession::ExpectExitCodeZero()
     }
 }
 
+void LeavePage(HWND page, int button)
+{
+    e2e::clickButton(e2e::child(page, button));
+    e2e::waitForWindowGone(page, kPageTimeoutMs);
+}
+
 void PressEsc(HWND page)
 {
     // Keys that come before the page's own loop runs (while it is being shown) pass by

@@ -60,6 +60,10 @@ private:
     std::unique_ptr<e2e::Process> process_;
 };
 
+// Clicks the page's button and waits until the page is gone: a page stays on screen
+// until the next one is visible, and one of the same caption must not be taken for the
+// next.
+void LeavePage(HWND page, int button);
 // Ways of leaving a page. The keys are real (SendInput): Wine's dialog manager takes Esc
 // and Enter from the keyboard only, not from a posted WM_KEYDOWN; tests that press them
 // have the desktop to themselves (RUN_SERIAL).

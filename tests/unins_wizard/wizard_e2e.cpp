@@ -21,14 +21,6 @@ const char kBoxTitle[] = "Corvane Uninstaller";
 
 // ---- getting to a page ----
 
-// Clicks the button and waits until the page is gone: the page stays on screen until the
-// next one is visible, and a page of the same caption must not be taken for the next.
-void LeavePage(HWND page, int button)
-{
-    clickButton(child(page, button));
-    waitForWindowGone(page, kPageTimeoutMs);
-}
-
 void ChooseAndGoOn(HWND startPage, int radio)
 {
     clickButton(child(startPage, radio));
