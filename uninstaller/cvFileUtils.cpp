@@ -9,13 +9,7 @@
 
 namespace {
 
-[[noreturn]] void raiseInOutError(const std::string& what)
-{
-    DWORD code = GetLastError();
-    if (code == ERROR_SUCCESS)
-        code = ERROR_GEN_FAILURE;
-    throw EInOutError(code, "I/O error " + std::to_string(code) + ": " + what);
-}
+[[noreturn]] void raiseInOutError(const std::string& what) { throw InOutError(GetLastError(), what); }
 
 // Start of the last character of the text in the ANSI code page (a double-byte
 // character's lead byte); npos for an empty text.
@@ -40,34 +34,9 @@ std::string changeExtension(const std::string& path, const std::string& extensio
     return path.substr(0, dot) + extension;
 }
 
-// Characters with a code below 33 removed at both ends.
-std::string trimControls(const std::string& line)
-{
-    size_t first = 0;
-    size_t last = line.size();
-    while (first < last && static_cast<unsigned char>(line[first]) < 33)
-        ++first;
-    while (last > first && static_cast<unsigned char>(line[last - 1]) < 33)
-        --last;
-    return line.substr(first, last - first);
-}
-
 bool isSectionHeader(const std::string& line)
 {
     return !line.empty() && line.front() == '[' && line.back() == ']';
-}
-
-bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i] >= 'a' && a[i] <= 'z' ? static_cast<char>(a[i] - 32) : a[i];
-        char y = b[i] >= 'a' && b[i] <= 'z' ? static_cast<char>(b[i] - 32) : b[i];
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // The file's lines as the text-file reader gives them: a line ends at CR (an LF right
@@ -100,7 +69,7 @@ std::string renameSectionText(const std::vector<std::string>& oldLines, const st
     bool entered = false;
     bool written = false;
     for (size_t i = 0; i < oldLines.size(); ++i) {
-        const std::string line = trimControls(oldLines[i]);
+        const std::string line = TrimBlanksAndControls(oldLines[i]);
         const bool lastLine = i + 1 == oldLines.size();
         if (entered && !written && isSectionHeader(line)) {
             writeLine(entry);
@@ -108,7 +77,7 @@ std::string renameSectionText(const std::vector<std::string>& oldLines, const st
         }
         if (!line.empty())
             writeLine(line);
-        if (equalsIgnoringAsciiCase(line, "[Rename]"))
+        if (SameTextAscii(line, "[Rename]"))
             entered = true;
         if (entered && !written && (line.empty() || lastLine)) {
             writeLine(entry);
@@ -149,13 +118,6 @@ void notify(const TWininitStepObserver& observer, TWininitStep step)
         observer(step);
 }
 
-bool isNtFamily()
-{
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
-}
-
 bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int dayOfYear(const SYSTEMTIME& time)
@@ -168,6 +130,21 @@ int dayOfYear(const SYSTEMTIME& time)
 }
 
 }  // namespace
+
+EInOutError InOutErrorWithText(DWORD code, const std::string& message)
+{
+    return EInOutError(code == ERROR_SUCCESS ? ERROR_GEN_FAILURE : code, message);
+}
+
+EInOutError InOutError(DWORD code, const std::string& detail)
+{
+    if (code == ERROR_SUCCESS)
+        code = ERROR_GEN_FAILURE;
+    std::string message = "I/O error " + std::to_string(code);
+    if (!detail.empty())
+        message += ": " + detail;
+    return InOutErrorWithText(code, message);
+}
 
 std::string DirectoryPart(const std::string& path)
 {
@@ -295,7 +272,7 @@ void DeleteFileOnReboot(const std::string& path)
     const std::string fullPath = (length > 0 && length < MAX_PATH) ? std::string(buffer) : path;
     if (!FileExistsNoDir(fullPath))
         return;
-    if (isNtFamily()) {
+    if (IsNtFamily()) {
         MoveFileExA(fullPath.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
         return;
     }

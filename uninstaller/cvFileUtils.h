@@ -22,6 +22,13 @@ private:
     DWORD code_;
 };
 
+// The I/O errors of failed file operations, built here only. `code` is the system's error
+// code; 0, which a failure should not give, becomes ERROR_GEN_FAILURE.
+// The run-time's form: "I/O error <code>", followed by ": " and `detail` when one is given.
+EInOutError InOutError(DWORD code, const std::string& detail = std::string());
+// A form with its own message, such as the INI reader's "Cannot open file <path>".
+EInOutError InOutErrorWithText(DWORD code, const std::string& message);
+
 // The path up to and including its last "\" or ":" (never the second byte of a
 // double-byte character); "" when it has neither.
 std::string DirectoryPart(const std::string& path);

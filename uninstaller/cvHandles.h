@@ -11,7 +11,7 @@
 
 #include <windows.h>
 #include <objbase.h>
-#include <shlobj.h>
+#include <shtypes.h>
 
 #include <utility>
 

@@ -47,8 +47,6 @@ bool quickNamesAllowed()
     return allowed;
 }
 
-inline char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 inline bool isQuickNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
@@ -65,21 +63,15 @@ uint32_t IniNameFold(const char* text, size_t length)
         char c = text[i];
         if (!isQuickNameChar(c))
             return 0;
-        hash = (hash ^ static_cast<unsigned char>(asciiLower(c))) * 16777619u;
+        hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 16777619u;
     }
     return hash | 1u;
 }
 
 bool SameIniName(const char* a, size_t aLength, uint32_t aFold, const char* b, size_t bLength, uint32_t bFold)
 {
-    if (aFold && bFold) {
-        if (aFold != bFold || aLength != bLength)
-            return false;
-        for (size_t i = 0; i < aLength; ++i)
-            if (asciiLower(a[i]) != asciiLower(b[i]))
-                return false;
-        return true;
-    }
+    if (aFold && bFold)
+        return aFold == bFold && SameTextAscii(a, aLength, b, bLength);
     if (aLength == 0 || bLength == 0)
         return aLength == bLength;
     return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, static_cast<int>(aLength), b,
@@ -98,16 +90,11 @@ namespace {
 
 inline bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
-void trimControlAndBlanks(std::string& line)
+// Most lines have nothing to trim: they keep their text without a copy.
+bool needsTrim(const std::string& line)
 {
-    size_t begin = 0;
-    size_t end = line.size();
-    while (begin < end && static_cast<unsigned char>(line[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(line[end - 1]) <= 32)
-        --end;
-    if (begin > 0 || end < line.size())
-        line = line.substr(begin, end - begin);
+    return !line.empty() &&
+           (static_cast<unsigned char>(line.front()) <= 32 || static_cast<unsigned char>(line.back()) <= 32);
 }
 
 }  // namespace
@@ -116,7 +103,8 @@ TIniLineKind ClassifyIniLine(std::string& line, const TIniReadOptions& options)
 {
     if (line.size() == 1 && line[0] == 26)
         line.clear();
-    trimControlAndBlanks(line);
+    if (needsTrim(line))
+        line = TrimBlanksAndControls(line);
     if (options.SkipComments && !line.empty() && line[0] == ';')
         line.clear();
     if (line.empty())
@@ -319,18 +307,20 @@ void TSectionList::DropDuplicateSections(const TDuplicateSectionHandler& handler
     for (int i = 0; i < count; ++i)
         work[static_cast<size_t>(i)] = i;
     // Equal names must end up side by side. Quick names alone sort by their ASCII
-    // lower-case bytes, which agrees with their equality; otherwise by the locale.
+    // lower-case bytes, which agrees with their equality; otherwise by the locale. The
+    // sort is stable: equal names keep their file order, so the handler meets each repeat
+    // in file order, against the survivor of the repeats before it.
     bool allQuick = true;
     for (int i = 0; i < count && allQuick; ++i)
         allQuick = entry(i).Fold != 0;
-    std::sort(work.begin(), work.end(), [this, allQuick](int x, int y) {
+    std::stable_sort(work.begin(), work.end(), [this, allQuick](int x, int y) {
         const std::string& a = entry(x).Name;
         const std::string& b = entry(y).Name;
         if (allQuick) {
             size_t n = std::min(a.size(), b.size());
             for (size_t i = 0; i < n; ++i) {
-                char ca = asciiLower(a[i]);
-                char cb = asciiLower(b[i]);
+                char ca = AsciiLower(a[i]);
+                char cb = AsciiLower(b[i]);
                 if (ca != cb)
                     return ca < cb;
             }
@@ -833,7 +823,7 @@ void TcvIniFile::LoadFile(const std::string& path)
                         : OpenFileHandle(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL);
     if (!handleIsOpen(h))
-        throw EInOutError(GetLastError(), "Cannot open file " + path);
+        throw InOutErrorWithText(GetLastError(), "Cannot open file " + path);
     Handle = h;
     // The whole file in large blocks: the lines are split exactly as ReadTextLine splits
     // them, without a read and a seek per line.
@@ -844,7 +834,7 @@ void TcvIniFile::LoadFile(const std::string& path)
     if (!complete) {
         DWORD code = GetLastError();
         closeHandle();
-        throw EInOutError(code, "Cannot read file " + path);
+        throw InOutErrorWithText(code, "Cannot read file " + path);
     }
     LoadText(bytes);
     if (ReadOnly)

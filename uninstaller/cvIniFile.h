@@ -8,8 +8,19 @@
 // loading and Flush.
 //
 // Names of sections and keys are compared with the user locale's comparison, letter
-// case ignored (SameIniName). Nothing here is thread-safe: every operation on one object
-// must exclude every other (the INI cache serialises all use under its lock).
+// case ignored (SameIniName).
+//
+// Threads: nothing here locks, and even a lookup changes its object (a search starts
+// where the last one ended: LastIndex, CurrentSection), so one object is used by one
+// thread at a time, reads included. The uninstaller's objects follow two rules:
+// - The objects of the INI cache (cvRegIniCache.cpp) are used by both threads, each
+//   operation under the cache's lock; they never leave the cache.
+// - The install log opened at start-up (LogIni) is handed over, never shared: the main
+//   thread makes it before it resumes the worker, and frees it only after it has waited
+//   for the worker's thread to end; in between only the worker uses it, to count the
+//   lines of sections. The resume and the wait order the two threads' use, so no lock
+//   is needed. The main thread reads the log's texts (its pages) through the cache only.
+// The locale check behind IniNameFold is made once, by whichever thread asks first.
 #pragma once
 
 #include <windows.h>
@@ -142,7 +153,9 @@ public:
     bool NameAtIs(int index, const std::string& name, uint32_t fold) const;
 
     // Removes the later repeats of every name with their lines; without a handler the
-    // section that stands first in the file survives, with its own lines only.
+    // section that stands first in the file survives, with its own lines only. The repeats
+    // of a name go to the handler in file order: the first with the second, then the
+    // survivor of that pair with the third, and so on.
     void DropDuplicateSections(const TDuplicateSectionHandler& handler);
 
     // Appends a section; headerRaw is its header's file line, -1 for a new section.

@@ -39,41 +39,11 @@ struct TBrowseState {
 
 thread_local TBrowseState* BrowseState = nullptr;
 
-std::string SystemErrorText(DWORD code)
-{
-    char* buffer = nullptr;
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                 FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text(buffer ? buffer : "", n);
-    LocalFree(buffer);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.pop_back();
-    return "System Error.  Code: " + std::to_string(code) + ".\r\n" + text;
-}
-
 // The file-system path of an item; empty when it has none.
 std::string PathOfItem(LPCITEMIDLIST item)
 {
     char path[MAX_PATH] = "";
     return item && SHGetPathFromIDListA(item, path) ? std::string(path) : std::string();
-}
-
-// Blanks and control characters removed from both ends.
-std::string Trimmed(const std::string& text)
-{
-    std::string::size_type first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return text.substr(first, last - first);
-}
-
-bool FileExists(const std::string& path)
-{
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // The text from the file name's last point, lower-cased; empty when a backslash or colon
@@ -297,14 +267,14 @@ int RunAndWait(HWND owner, const std::string& fileName, const std::string& param
 {
     TKernelHandle process;
     std::string extension = LowerExtension(fileName);
-    if (FileExists(fileName) &&
+    if (FileExistsNoDir(fileName) &&
         (extension == ".exe" || extension == ".com" || extension == ".bat" || extension == ".pif")) {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESHOWWINDOW;
         startup.wShowWindow = static_cast<WORD>(showCommand);
-        std::string folder = workDir.empty() ? std::string() : Trimmed(UnquoteIfQuoted(workDir, '"'));
-        std::string commandLine = Trimmed("\"" + fileName + "\" " + parameters);
+        std::string folder = workDir.empty() ? std::string() : TrimBlanksAndControls(UnquoteIfQuoted(workDir, '"'));
+        std::string commandLine = TrimBlanksAndControls("\"" + fileName + "\" " + parameters);
         PROCESS_INFORMATION info = {};
         // A folder of blanks alone is no folder: the caller's current folder, as for none.
         if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,

@@ -77,6 +77,32 @@ std::string RemoveChar(const std::string& text, char c)
 
 std::string RemoveSpaces(const std::string& text) { return RemoveChar(text, ' '); }
 
+std::string TrimBlanksAndControls(const std::string& text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return text.substr(first, last - first);
+}
+
+bool SameTextAscii(const char* a, size_t aLength, const char* b, size_t bLength)
+{
+    if (aLength != bLength)
+        return false;
+    for (size_t i = 0; i < aLength; ++i)
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    return true;
+}
+
+bool SameTextAscii(const std::string& a, const std::string& b)
+{
+    return SameTextAscii(a.data(), a.size(), b.data(), b.size());
+}
+
 std::string PadLeftWith(char fill, const std::string& text, int length)
 {
     if (length <= static_cast<int>(text.size()))

@@ -30,6 +30,16 @@ std::string ReplaceAllText(const std::string& text, const std::string& pattern,
 std::string RemoveChar(const std::string& text, char c);
 // The text without blanks (the space character only; tabs stay).
 std::string RemoveSpaces(const std::string& text);
+// The text without the characters of codes 0 to 32 (blank, tab, line ends, Ctrl-Z and the
+// other control characters) at both ends.
+std::string TrimBlanksAndControls(const std::string& text);
+
+// The byte with an ASCII capital letter lower-cased; every other byte unchanged.
+inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// True when the texts have the same length and their bytes are equal once ASCII letters
+// are lower-cased; no locale, so other letters count only when their bytes are equal.
+bool SameTextAscii(const char* a, size_t aLength, const char* b, size_t bLength);
+bool SameTextAscii(const std::string& a, const std::string& b);
 
 // The text preceded by as many `fill` characters as it lacks to reach `length`;
 // never truncated.

@@ -67,15 +67,16 @@ private:
     UINT previous_;
 };
 
-std::string trimBlanksAndControls(const std::string& text)
+// The system's version numbers (GetVersionExA); zeros when it fails.
+OSVERSIONINFOA systemVersionInfo()
 {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-        --last;
-    return text.substr(first, last - first);
+    OSVERSIONINFOA info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!GetVersionExA(&info)) {
+        info = OSVERSIONINFOA{};
+        info.dwOSVersionInfoSize = sizeof info;
+    }
+    return info;
 }
 
 std::string formatText(const char* format, ...)
@@ -248,6 +249,19 @@ int32_t StrToIntOrZero(const std::string& text)
     return TryTextToInt(text, value) ? value : 0;
 }
 
+std::string SystemErrorText(DWORD code)
+{
+    char* buffer = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                 FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+    std::string text(buffer ? buffer : "", buffer ? n : 0);
+    LocalFree(buffer);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.pop_back();
+    return "System Error.  Code: " + std::to_string(code) + ".\r\n" + text;
+}
+
 std::string GetModulePath()
 {
     char buffer[MAX_PATH];
@@ -364,7 +378,7 @@ TOSVersion OSVersionFromNumbers(DWORD platformId, DWORD major, DWORD minor, DWOR
     }
     version.VersionText = minor == 0 ? formatText("%d.%d", version.Major, version.Minor)
                                      : formatText("%d.%.2d", version.Major, version.Minor);
-    version.Text = trimBlanksAndControls(formatText("Windows %s %s.%.4d %s", OSKindName(version.Kind),
+    version.Text = TrimBlanksAndControls(formatText("Windows %s %s.%.4d %s", OSKindName(version.Kind),
                                                     version.VersionText.c_str(), version.Build,
                                                     version.CSDVersion.c_str()));
     return version;
@@ -372,11 +386,11 @@ TOSVersion OSVersionFromNumbers(DWORD platformId, DWORD major, DWORD minor, DWOR
 
 TOSVersion QueryOSVersion()
 {
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    GetVersionExA(&info);
+    const OSVERSIONINFOA info = systemVersionInfo();
     return OSVersionFromNumbers(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber,
                                 info.szCSDVersion);
 }
+
+bool IsNtFamily() { return systemVersionInfo().dwPlatformId == VER_PLATFORM_WIN32_NT; }
 
 const TOSVersion OSVersion = QueryOSVersion();

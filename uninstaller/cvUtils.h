@@ -64,6 +64,11 @@ std::string WindowsFolder();
 int32_t StrToIntOrZero(const std::string& text);
 // Full path of the program's own file (at most 260 characters); empty on failure.
 std::string GetModulePath();
+// The system's error text for an error or result code, as the uninstaller shows it:
+// "System Error.  Code: <code>." CR LF and the system's message (FormatMessageA) without
+// trailing blanks and line ends; the message part is empty for a code the system does
+// not know.
+std::string SystemErrorText(DWORD code);
 
 // ---- input box (dialog DLG_INPUTQUERYSTR; state per thread) ----
 // Runs the input box owned by `owner` (its font when it has one). True and `value`
@@ -106,5 +111,8 @@ TOSVersion OSVersionFromNumbers(DWORD platformId, DWORD major, DWORD minor, DWOR
                                 const std::string& csdVersion);
 // The record of the running system.
 TOSVersion QueryOSVersion();
+// True when the running system is of the NT family (GetVersionExA's platform id
+// VER_PLATFORM_WIN32_NT), asked anew at each call.
+bool IsNtFamily();
 // The running system's record, computed once when the unit starts.
 extern const TOSVersion OSVersion;

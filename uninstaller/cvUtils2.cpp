@@ -10,30 +10,8 @@
 
 namespace {
 
-// The run-time's input/output error of a failed file operation.
-EInOutError InOutError(DWORD code)
-{
-    return EInOutError(code, "I/O error " + std::to_string(code));
-}
-
 typedef HRESULT(STDAPICALLTYPE* TDllUnregisterServer)();
 typedef HRESULT(STDAPICALLTYPE* TUnRegisterTypeLib)(REFGUID, WORD, WORD, LCID, SYSKIND);
-
-// True for ".exe" in any letter case (ASCII letters only).
-bool IsExeExtension(const std::string& extension)
-{
-    static const char kExe[] = ".exe";
-    if (extension.size() != sizeof kExe - 1)
-        return false;
-    for (size_t i = 0; i < extension.size(); ++i) {
-        char c = extension[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != kExe[i])
-            return false;
-    }
-    return true;
-}
 
 // True when `parent`, the directory part of a folder, shows that folder to be a drive's
 // root: nothing ("C:" gives "C:", a bare name gives "") or a server alone ("\\server\").
@@ -101,7 +79,7 @@ bool UnregisterServerFile(const std::string& path)
         return true;
     std::string name = path.substr(DirectoryPart(path).size());
     std::string::size_type dot = name.rfind('.');
-    if (dot == std::string::npos || !IsExeExtension(name.substr(dot)))
+    if (dot == std::string::npos || !SameTextAscii(name.substr(dot), ".exe"))
         return false;
     return UnregisterViaSwitch(path);
 }

@@ -195,6 +195,29 @@ TEST(WininitRewriteTest, TwoFilesInARowStandInCallOrder)
     EXPECT_EQ("[Rename]\r\nNUL=C:\\A\r\nNUL=C:\\ONE\r\nNUL=C:\\TWO\r\n\r\n[x]\r\n", readFile(ini));
 }
 
+TEST(InOutErrorTest, TheRunTimesTextAndTheCodeOfTheFailure)
+{
+    struct Case {
+        DWORD code;
+        const char* detail;
+        DWORD expectedCode;
+        const char* expectedText;
+    };
+    const Case cases[] = {
+        {ERROR_ACCESS_DENIED, "", 5, "I/O error 5"},
+        {ERROR_WRITE_FAULT, "cannot write C:\\w.ini", 29, "I/O error 29: cannot write C:\\w.ini"},
+        {ERROR_SUCCESS, "", ERROR_GEN_FAILURE, "I/O error 31"},   // a failure without a code
+    };
+    for (const Case& c : cases) {
+        EInOutError error = InOutError(c.code, c.detail);
+        EXPECT_EQ(c.expectedCode, error.code()) << c.expectedText;
+        EXPECT_STREQ(c.expectedText, error.what());
+    }
+    EInOutError own = InOutErrorWithText(ERROR_SUCCESS, "Cannot open file C:\\x.ini");
+    EXPECT_EQ(static_cast<DWORD>(ERROR_GEN_FAILURE), own.code());
+    EXPECT_STREQ("Cannot open file C:\\x.ini", own.what());
+}
+
 TEST(WininitRewriteTest, AFailedStepPutsTheOldFileBackWhole)
 {
     const std::string old = "[Boot]\r\n  shell=x  \r\n[Rename]\r\nNUL=C:\\A\r\n";

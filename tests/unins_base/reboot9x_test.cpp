@@ -46,13 +46,17 @@ protected:
     std::string saved_;
 };
 
-TEST_F(Wininit9xTest, SystemReportsWindows98)
+// The setup's version setting "win98" stands for platform 1 (the 9x family), version 4.10.
+TEST_F(Wininit9xTest, SystemIsDescribedAsTheSettingSays)
 {
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    ASSERT_TRUE(GetVersionExA(&info));
-    EXPECT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_WINDOWS), info.dwPlatformId);
-    EXPECT_EQ("4.10", OSVersion.VersionText);
+    for (const TOSVersion& v : {QueryOSVersion(), OSVersion}) {
+        EXPECT_EQ(2, v.Kind) << v.Text;
+        EXPECT_EQ(4, v.Major);
+        EXPECT_EQ(10, v.Minor);
+        EXPECT_EQ("4.10", v.VersionText);
+        EXPECT_EQ(0u, v.Text.find("Windows 98 4.10.")) << v.Text;
+    }
+    EXPECT_FALSE(IsNtFamily());
 }
 
 TEST_F(Wininit9xTest, NewEntryStandsWhereEachLayoutWantsIt)

@@ -4,7 +4,10 @@
 #include <windows.h>
 
 #include "cvArithm.h"
+#include "cvFileUtils.h"
 #include "cvStrUtils.h"
+#include "cvUtils.h"
+#include "e2eDriver.h"
 
 namespace {
 
@@ -174,6 +177,44 @@ TEST(TextRoutinesTest, ReplacePadSplitAndRemove)
     EXPECT_EQ("", TextAfterChar("abcd", '\r'));
 }
 
+TEST(TextRoutinesTest, TrimTakesCodesUpTo32FromBothEndsOnly)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"  a b  ", "a b"},
+        {"\t\r\nx\x1A", "x"},
+        {std::string("\0 x \0", 5), "x"},
+        {"\x21!\x21", "\x21!\x21"},   // 33 and up stay
+        {"\xA0x\xFF", "\xA0x\xFF"},   // bytes above 127 are no blanks
+        {"   ", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, TrimBlanksAndControls(c.first)) << "'" << c.first << "'";
+}
+
+TEST(TextRoutinesTest, AsciiComparisonFoldsOnlyAsciiLetters)
+{
+    struct Case {
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"[Rename]", "[RENAME]", true},
+        {".EXE", ".exe", true},
+        {"", "", true},
+        {".exe", ".exe ", false},
+        {"@[", "`{", false},              // the bytes beside the letters are not letters
+        {"\xC4", "\xE4", false},          // Ä and ä: no locale here
+        {std::string("a\0b", 3), std::string("A\0B", 3), true},
+        {std::string("a\0b", 3), "a", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.same, SameTextAscii(c.a, c.b)) << "'" << c.a << "' '" << c.b << "'";
+        EXPECT_EQ(c.same, SameTextAscii(c.b, c.a)) << "'" << c.b << "' '" << c.a << "'";
+    }
+}
+
 TEST(TextRoutinesTest, OemConversionKeepsTheLength)
 {
     EXPECT_EQ("", AnsiToOemText(""));
@@ -210,10 +251,28 @@ TEST(HasCommandSwitchTest, SwitchCharacterFollowedByTheNameInAnyPosition)
     EXPECT_TRUE(HasSwitchIn({"+x"}, "x", CharSetOf("+"), true));
 }
 
-TEST(HasCommandSwitchTest, ThisProcessHasNoSuchSwitch)
+TEST(HasCommandSwitchTest, ReadsTheCommandLineAProgramWasStartedWith)
 {
-    // ctest starts the test program without parameters of that form.
-    EXPECT_FALSE(HasCommandSwitch("rollback"));
+    struct Case {
+        const char* arguments;
+        bool hasSwitch;
+        int params;
+    };
+    const Case cases[] = {
+        {"", false, 0},
+        {"/rollback", true, 1},
+        {"\"C:\\my log.ini\" -RollBack", true, 2},
+        {"C:\\log.ini rollback", false, 2},
+        {"\"/rollback now\"", false, 1},   // the quotes make one parameter of it
+        {"/rollbacks -", false, 2},
+    };
+    const std::string probe = AddTrailingBackslash(DirectoryPart(GetModulePath())) + "unins_switch_probe.exe";
+    for (const Case& c : cases) {
+        e2e::Process program = e2e::Process::start(probe, c.arguments);
+        const DWORD code = program.waitForExit();
+        EXPECT_EQ(c.hasSwitch, (code & 1) != 0) << c.arguments;
+        EXPECT_EQ(c.params, static_cast<int>(code >> 1)) << c.arguments;
+    }
 }
 
 TEST(ChooseVariantTest, CopiesTheChosenValue)

@@ -34,6 +34,7 @@ TEST(UninstallStartTest, MissingLogIsNamedAsTheCommandLineGivesIt)
         EXPECT_EQ("Corvane Uninstaller", box.title) << c.arguments;
         EXPECT_EQ("Installation log file " + log + " not found!", box.text) << c.arguments;
         EXPECT_TRUE(box.hasIcon);
+        EXPECT_EQ(std::vector<int>{IDOK}, box.buttons) << c.arguments;
         answerMessageBox(box, IDOK);
         EXPECT_EQ(0u, uninstaller.waitForExit()) << c.arguments;
     }

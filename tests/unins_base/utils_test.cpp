@@ -104,11 +104,31 @@ TEST(OSVersionTest, KindsVersionTextsAndText)
     EXPECT_EQ(0x040A08AE, OSVersionFromNumbers(VER_PLATFORM_WIN32_NT, 5, 1, 0x040A08AE, "").Build);
 }
 
-TEST(OSVersionTest, RunningSystemIsDescribedOnce)
+// The running system's numbers as the kernel itself gives them, apart from GetVersionExA.
+RTL_OSVERSIONINFOW kernelVersion()
 {
-    const TOSVersion now = QueryOSVersion();
-    EXPECT_EQ(now.Text, OSVersion.Text);
-    EXPECT_EQ(0u, OSVersion.Text.find(std::string("Windows ") + OSKindName(OSVersion.Kind) + " ")) << OSVersion.Text;
+    using TRtlGetVersion = LONG(WINAPI*)(RTL_OSVERSIONINFOW*);
+    RTL_OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    auto rtlGetVersion = reinterpret_cast<TRtlGetVersion>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+    if (rtlGetVersion)
+        rtlGetVersion(&info);
+    return info;
+}
+
+TEST(OSVersionTest, RunningSystemAgreesWithTheKernelsNumbers)
+{
+    const RTL_OSVERSIONINFOW kernel = kernelVersion();
+    ASSERT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_NT), kernel.dwPlatformId) << "the test prefix runs as NT";
+    for (const TOSVersion& v : {QueryOSVersion(), OSVersion}) {
+        EXPECT_EQ(static_cast<int32_t>(kernel.dwMajorVersion), v.Major) << v.Text;
+        EXPECT_EQ(static_cast<int32_t>(kernel.dwMinorVersion), v.Minor) << v.Text;
+        EXPECT_EQ(static_cast<int32_t>(kernel.dwBuildNumber), v.Build) << v.Text;
+        EXPECT_EQ(kernel.dwMajorVersion <= 4 ? 3 : kernel.dwMinorVersion == 0 ? 4 : 6, v.Kind) << v.Text;
+        EXPECT_EQ(0u, v.Text.find(std::string("Windows ") + OSKindName(v.Kind) + " ")) << v.Text;
+    }
+    EXPECT_TRUE(IsNtFamily());
 }
 
 TEST(StrToIntOrZeroTest, NumbersOrZero)
@@ -130,6 +150,19 @@ TEST(SystemPathTest, WindowsFolderAndOwnModule)
     ASSERT_GT(module.size(), 4u);
     EXPECT_EQ(".exe", module.substr(module.size() - 4));
     EXPECT_TRUE(FileExistsNoDir(module));
+}
+
+TEST(SystemErrorTextTest, CodeAndTheSystemsMessageWithoutItsLineEnd)
+{
+    const std::string prefix = "System Error.  Code: 2.\r\n";
+    const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(0u, text.find(prefix)) << text;
+    const std::string message = text.substr(prefix.size());
+    EXPECT_FALSE(message.empty());
+    EXPECT_GT(static_cast<unsigned char>(message.back()), ' ') << "'" << message << "'";
+
+    // A code the system has no message for gives the code alone.
+    EXPECT_EQ("System Error.  Code: 4294967295.\r\n", SystemErrorText(0xFFFFFFFFu));
 }
 
 // A plain window class for the window tests.

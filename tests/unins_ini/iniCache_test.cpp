@@ -303,4 +303,55 @@ TEST_F(IniCache, TwoThreadsHammeringReadsAndWrites)
     EXPECT_EQ(ReadBytes(shared).substr(0, 15), "; shared\r\n[W]\r\n");
 }
 
+// The install log as the uninstaller uses it with two threads: the object opened at
+// start-up is handed to the worker (made before the worker starts, freed after it ended)
+// and counts section lines there, while the pages on the main thread read texts of the
+// same file through the cache; the worker's own reads of the lines go through the cache.
+TEST_F(IniCache, InstallLogObjectIsTheWorkersWhileBothThreadsReadThroughTheCache)
+{
+    const std::string log = folder / "install.log";
+    std::string text = "[Texts]\r\nTitle=Demo 1.0\r\n[Files]\r\n";
+    for (int i = 0; i < 30; ++i)
+        text += "f" + std::to_string(i) + "=C:\\Demo\\f" + std::to_string(i) + ".dll\r\n";
+    text += "[Registry]\r\nHKCU\\Software\\Demo=1\r\n; note\r\nbare line\r\n";
+    e2e::writeFile(log, text);
+
+    auto logIni = std::make_unique<TcvIniFile>(log, true);
+    std::atomic<bool> workerDone{false};
+    std::string workerFailure;
+    int counted = 0;
+    HANDLE worker = startThread([&] {
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 1000) {
+            for (const char* section : {"Files", "registry", "Missing"}) {
+                const int index = logIni->Sections.SectionIndexOf(section);
+                const int count = index < 0 ? 0 : logIni->Sections.SectionLinesAt(index).Count();
+                TTextList lines;
+                ReadIniSectionLines(log, section, lines);
+                if (static_cast<int>(lines.size()) != count && workerFailure.empty())
+                    workerFailure = std::string(section) + ": " + std::to_string(count) + " counted, " +
+                                    std::to_string(lines.size()) + " read";
+                counted += count;
+            }
+        }
+        workerDone = true;
+    });
+    ASSERT_TRUE(worker);
+    int pageReads = 0;
+    std::string pageFailure;
+    while (!workerDone) {
+        if (ReadIniText(log, "texts", "title", "") != "Demo 1.0" && pageFailure.empty())
+            pageFailure = "the title read wrong";
+        ++pageReads;
+    }
+    ASSERT_EQ(WaitForSingleObject(worker, 10000), WAIT_OBJECT_0);
+    CloseHandle(worker);
+    logIni.reset();   // only after the worker has ended
+
+    EXPECT_EQ(workerFailure, "");
+    EXPECT_EQ(pageFailure, "");
+    EXPECT_GT(counted, 0);
+    EXPECT_GT(pageReads, 0);
+}
+
 }  // namespace

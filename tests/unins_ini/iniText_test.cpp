@@ -364,6 +364,102 @@ TEST(IniTextChanges, DuplicateSectionHandlerChoosesTheSurvivor)
     EXPECT_EQ(a * 10 + b, 21);
 }
 
+// Seventeen repeats of one section, its name in changing letter case, between other
+// sections: enough for a sort that does not keep equal names in file order to mix them.
+const int kRepeats = 17;
+
+std::string repeatedSections(const std::string& name)
+{
+    std::string text = "[First]\r\nf=1\r\n";
+    for (int i = 1; i <= kRepeats; ++i) {
+        std::string spelled = name;
+        if (i % 3 == 1)
+            CharUpperBuffA(&spelled[0], static_cast<DWORD>(spelled.size()));
+        text += "[" + spelled + "]\r\nk=" + std::to_string(i) + "\r\n";
+        if (i % 4 == 0)
+            text += "[Other" + std::to_string(i) + "]\r\no=1\r\n";
+    }
+    return text + "[Zeta]\r\nz=1\r\n";
+}
+
+// "k=from", ... "k=to".
+TTextList keyLines(int from, int to)
+{
+    TTextList lines;
+    for (int i = from; i <= to; ++i)
+        lines.push_back("k=" + std::to_string(i));
+    return lines;
+}
+
+void appendLines(TLineList& to, const TLineList& from)
+{
+    for (int k = 0; k < from.Count(); ++k)
+        to.Add(from[k]);
+}
+
+TEST(IniTextReading, RepeatedSectionsAreResolvedInFileOrder)
+{
+    struct Case {
+        const char* what;
+        TDuplicateSectionHandler handler;
+        TTextList survivorLines;
+        bool survivorIsLast;      // the last repeat's place in the section list, else the first's
+        // The handler sees each repeat in file order against the survivor so far: the first
+        // line of its later list is always "k=2", "k=3", ...; its earlier list begins so.
+        const char* earlierFirstLine;   // "" = the repeat just before
+    };
+    const Case cases[] = {
+        {"no handler", nullptr, keyLines(1, 1), false, nullptr},
+        {"keep the earlier", [](const std::string&, TLineList&, TLineList&) { return true; }, keyLines(1, 1), false,
+         "k=1"},
+        {"keep the later", [](const std::string&, TLineList&, TLineList&) { return false; },
+         keyLines(kRepeats, kRepeats), true, ""},
+        {"merge into the earlier",
+         [](const std::string&, TLineList& earlier, TLineList& later) {
+             appendLines(earlier, later);
+             return true;
+         },
+         keyLines(1, kRepeats), false, "k=1"},
+        {"merge into the later",
+         [](const std::string&, TLineList& earlier, TLineList& later) {
+             TLineList merged;
+             appendLines(merged, earlier);
+             appendLines(merged, later);
+             later = merged;
+             return false;
+         },
+         keyLines(1, kRepeats), true, "k=1"},
+    };
+    // Names of the quick path (ASCII letters) and of the locale's comparison (a blank).
+    for (const std::string name : {"Files", "Shared files"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(name + ", " + c.what);
+            TIniText ini(TIniReadOptions(), true);
+            TTextList calls;
+            if (c.handler)
+                ini.OnDuplicateSection = [&](const std::string& section, TLineList& earlier, TLineList& later) {
+                    calls.push_back(earlier[0] + ">" + later[0]);
+                    return c.handler(section, earlier, later);
+                };
+            ini.LoadText(repeatedSections(name));
+
+            EXPECT_EQ(linesOf(ini, name), c.survivorLines);
+            TTextList names = namesOf(ini);
+            ASSERT_EQ(names.size(), 7u);
+            const std::string& survivor = c.survivorIsLast ? names[5] : names[1];
+            EXPECT_TRUE(SameIniName(survivor, name)) << survivor;
+            if (!c.handler)
+                continue;
+            ASSERT_EQ(calls.size(), static_cast<size_t>(kRepeats - 1));
+            for (int i = 2; i <= kRepeats; ++i) {
+                const std::string earlier =
+                    *c.earlierFirstLine ? c.earlierFirstLine : "k=" + std::to_string(i - 1);
+                EXPECT_EQ(calls[static_cast<size_t>(i - 2)], earlier + ">k=" + std::to_string(i));
+            }
+        }
+    }
+}
+
 // ---- write-back ----
 
 const char kHandWritten[] =

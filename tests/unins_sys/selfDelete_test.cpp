@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,15 +99,28 @@ std::string Doubled(const std::string& path)
     return out;
 }
 
-// The only .bat file in the folder, or "" while there is none.
-std::string BatchFileIn(const std::string& folder)
+// The names of the .bat files in the folder.
+std::vector<std::string> BatchFilesIn(const std::string& folder)
 {
+    std::vector<std::string> names;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "\\*.bat").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
-        return std::string();
+        return names;
+    do
+        names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
     FindClose(search);
-    return found.cFileName;
+    return names;
+}
+
+// A .bat file of the folder that is not among `before`, or "" while there is none.
+std::string NewBatchFileIn(const std::string& folder, const std::vector<std::string>& before)
+{
+    for (const std::string& name : BatchFilesIn(folder))
+        if (std::find(before.begin(), before.end(), name) == before.end())
+            return name;
+    return std::string();
 }
 
 bool IsUniqueBatchName(const std::string& name)
@@ -127,9 +142,23 @@ struct TSelfDeleteRun {
     DWORD exitCode = 1;
 };
 
+// Under Wine every process that the test starts, and the batch's interpreter that the
+// stand-in starts, writes to the test's own output (ctest's pipe), so ctest waits for
+// the last of them, not only for the test program. The stand-in is therefore ended when
+// it outlives its limit: its batch can then delete it and end too.
+void EndStandIn(HANDLE process, DWORD& exitCode)
+{
+    if (WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) {
+        TerminateProcess(process, 255);
+        WaitForSingleObject(process, 5000);
+    }
+    GetExitCodeProcess(process, &exitCode);
+}
+
 TSelfDeleteRun RunSelfDelete(const std::string& program, const std::string& batchFolder, size_t lineCount)
 {
     TSelfDeleteRun run;
+    const std::vector<std::string> before = BatchFilesIn(batchFolder);
     const std::string eventName = "VellumarkSelfDeleteGo-" + systest::UniqueSuffix();
     HANDLE go = CreateEventA(nullptr, TRUE, FALSE, eventName.c_str());
     if (!go)
@@ -149,16 +178,15 @@ TSelfDeleteRun RunSelfDelete(const std::string& program, const std::string& batc
     // The batch file waits in its loop while the program runs. It may be seen before its
     // lines are written: wait for all of them.
     systest::WaitFor([&] {
-        run.batchName = BatchFileIn(batchFolder);
+        run.batchName = NewBatchFileIn(batchFolder, before);
         run.bytes = run.batchName.empty() ? std::string() : e2e::readFileOr(batchFolder + "\\" + run.batchName, "");
         size_t lineEnds = 0;
         for (size_t at = run.bytes.find("\r\n"); at != std::string::npos; at = run.bytes.find("\r\n", at + 2))
             ++lineEnds;
         return lineEnds >= lineCount || WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
-    });
+    }, 20000);
     SetEvent(go);
-    if (WaitForSingleObject(process.hProcess, 20000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &run.exitCode);
+    EndStandIn(process.hProcess, run.exitCode);
     CloseHandle(process.hProcess);
     CloseHandle(go);
     return run;
@@ -245,6 +273,25 @@ private:
     bool defined_ = false;
 };
 
+// What the root test puts in the drive's root, which no temp folder removes: the files
+// go on every way out of the test, so that no batch file is left looping on a program
+// that stays (nor found by a later run) and nothing of the test outlives it.
+class TRootLeftovers {
+public:
+    explicit TRootLeftovers(std::vector<std::string> files) : files_(std::move(files)) {}
+    TRootLeftovers(const TRootLeftovers&) = delete;
+    TRootLeftovers& operator=(const TRootLeftovers&) = delete;
+    ~TRootLeftovers()
+    {
+        for (const std::string& file : files_)
+            DeleteFileA(file.c_str());
+    }
+    void add(const std::string& file) { files_.push_back(file); }
+
+private:
+    std::vector<std::string> files_;
+};
+
 TEST(SelfDeleteEndToEndRoot, DeletesOnlyTheProgramFromADriveRoot)
 {
     ASSERT_TRUE(CodePagesAsExpected()) << "code pages " << GetACP() << "/" << GetOEMCP();
@@ -257,19 +304,20 @@ TEST(SelfDeleteEndToEndRoot, DeletesOnlyTheProgramFromADriveRoot)
     e2e::writeFile(other, "stays");
     ASSERT_TRUE(e2e::fileExists(other));
     const std::string program = root + "Uninstall.exe";
+    TRootLeftovers leftovers({other, program});
     ASSERT_TRUE(CopyFileA(systest::HelperPath("unins_selfdelete_standin.exe").c_str(), program.c_str(), FALSE));
 
     TSelfDeleteRun run = RunSelfDelete(program, drive.drive(), 4);
     ASSERT_FALSE(run.batchName.empty()) << "no batch file in the root; exit code " << run.exitCode;
-    EXPECT_EQ(run.exitCode, 0u);
     const std::string batch = root + run.batchName;
+    leftovers.add(batch);
+    EXPECT_EQ(run.exitCode, 0u);
     EXPECT_EQ(run.bytes, ExpectedOemBytes({":try", "del \"" + program + "\"", "if exist \"" + program + "\" goto try",
                                            "del \"" + batch + "\""}));
     EXPECT_TRUE(systest::WaitFor(
         [&] { return !e2e::fileExists(program) && !e2e::fileExists(batch); }, 20000))
         << "program or batch file still there";
     EXPECT_EQ(e2e::readFileOr(other, ""), "stays");
-    DeleteFileA(other.c_str());
 }
 
 }  // namespace
