@@ -2,7 +2,6 @@
 
 #include "Unit2.h"
 #include "Unit3.h"
-#include "jsUtilRows.h"
 #include "resource.h"
 
 using forms::Application;
@@ -10,7 +9,7 @@ using forms::ctrlKey;
 using forms::functionKey;
 
 // Document state: written by the handlers of the main window (this unit, Unit1Html,
-// Unit1Preview) and by the row delete button of Unit2.
+// Unit1Preview) and by the row list of Unit1Rows.
 TmainForm* mainForm = nullptr;
 std::vector<TiFrame*> itemRows;
 std::string currentFileName = "untitled.js";
@@ -22,7 +21,6 @@ const char kUntitled[] = "untitled.js";
 const int kToolBarHeight = 29;
 const int kStatusBarHeight = 19;
 const int kStatusPanelWidth = 50;
-const int kRowTop = 18;   // the first row, just below the column headers
 const int kPanelBevels = 2;
 const char kUnsavedQuestion[] = "All unsaved data will be lost.\r\nDo you want to continue?";
 
@@ -84,6 +82,7 @@ TmainForm::TmainForm()
     ActionManager1.bindToolBar(ToolBar1.handle());
     Application.accelerators = ActionManager1.accelerators();
     Application.onIdle = [this] { ActionManager1.updateActions(); };
+    Application.onTabFocus = [this](HWND window) { forms::scrollPanelIntoView(Panel1, window); };
     onShow = [this] { FileNewExecute(this); };
     layout();
     setAutoSize(true);
@@ -139,11 +138,12 @@ void TmainForm::createComponents()
                      {&applyInsert}, {&applyRead, false}, {&applyRemove, false}, {nullptr},
                      {&HelpContent}});
     Application.setHintSource(ToolBar1.handle(), [this](POINT at) { return ToolBar1.hintAt(at); });
-    Panel1 = forms::createPanel(self, IDC_PANEL, 0, kToolBarHeight, 400, kRowTop + kPanelBevels);
+    Panel1 = forms::createPanel(self, IDC_PANEL, 0, kToolBarHeight, 400, kFirstRowTop + kPanelBevels);
     Label1 = forms::createLabel(Panel1, IDC_LABEL_INDEX, "Index", 24, 3);
     Label2 = forms::createLabel(Panel1, IDC_LABEL_CAPTION, "Caption", 58, 3);
     Label3 = forms::createLabel(Panel1, IDC_LABEL_URL, "Link URL", 137, 3);
-    StatusBar1.create(self, IDC_STATUSBAR, kStatusBarHeight, {kStatusPanelWidth, kStatusPanelWidth});
+    // The file name panel takes the rest of the bar, so that a whole path shows.
+    StatusBar1.create(self, IDC_STATUSBAR, kStatusBarHeight, {kStatusPanelWidth});
     Memo1.create(self, IDC_MEMO);
 }
 
@@ -156,12 +156,20 @@ void TmainForm::layout()
     int panelHeight = height - kToolBarHeight - kStatusBarHeight;
     MoveWindow(Panel1, 0, kToolBarHeight, width, panelHeight < 0 ? 0 : panelHeight, TRUE);
     MoveWindow(StatusBar1.handle(), 0, height - kStatusBarHeight, width, kStatusBarHeight, TRUE);
+    int rows = static_cast<int>(itemRows.size());
+    forms::setPanelContent(Panel1, kFirstRowTop + TiFrame::kHeight * rows + kPanelBevels, TiFrame::kHeight);
+}
+
+void TmainForm::fitRows()
+{
+    setAutoSize(true);
+    layout();
 }
 
 int TmainForm::fitHeight() const
 {
     int rows = static_cast<int>(itemRows.size());
-    return kToolBarHeight + kRowTop + TiFrame::kHeight * rows + kPanelBevels + kStatusBarHeight;
+    return kToolBarHeight + kFirstRowTop + TiFrame::kHeight * rows + kPanelBevels + kStatusBarHeight;
 }
 
 LRESULT TmainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -176,6 +184,14 @@ LRESULT TmainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     }
+    case WM_MEASUREITEM:
+        if (MainMenu1.measureItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)))
+            return TRUE;
+        break;
+    case WM_DRAWITEM:
+        if (MainMenu1.drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)))
+            return TRUE;
+        break;
     case WM_NOTIFY:
         if (ToolBar1.handleNotify(reinterpret_cast<const NMHDR*>(lParam)))
             return 0;
@@ -197,6 +213,10 @@ LRESULT TmainForm::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SIZE:
         layout();
+        return 0;
+    case WM_MOUSEWHEEL:
+        // The rows scroll, wherever the wheel was turned.
+        SendMessageA(Panel1, message, wParam, lParam);
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -239,6 +259,7 @@ void TmainForm::FileNewExecute(void*)
 {
     if (!itemRows.empty() && !confirmDiscard())
         return;
+    TRowsUpdate update;
     clearItemRows();
     currentFileName = kUntitled;
     showCurrentFileName();
@@ -259,6 +280,7 @@ void TmainForm::OpenDlgAccept(void*)
     currentFileName = OpenDlg.fileName();
     showCurrentFileName();
     Memo1.setText(forms::adjustLineBreaks(forms::loadFromFile(currentFileName)));
+    TRowsUpdate update;
     clearItemRows();
     parseMenuCode();
     enableDocActions(true);
@@ -312,57 +334,4 @@ void TmainForm::ShowHint(void*)
     } else {
         StatusBar1.setSimplePanel(false);
     }
-}
-
-// ---- the row list ------------------------------------------------------------------------------------
-
-void addItemRow()
-{
-    size_t n = itemRows.size();
-    auto row = new TiFrame(mainForm->Panel1);
-    itemRows.push_back(row);
-    row->setTop(kRowTop + TiFrame::kHeight * static_cast<int>(n));
-    row->setName("iFrame" + std::to_string(n));
-    row->setIndexText(std::to_string(n + 1));
-    row->setCaptionText("Item" + std::to_string(n + 1) + " Caption");
-    row->attachDelete();
-    ShowWindow(row->handle(), SW_SHOW);
-    growFormHeight(TiFrame::kHeight);
-}
-
-void clearItemRows()
-{
-    while (!itemRows.empty()) {
-        delete itemRows.back();
-        itemRows.pop_back();
-        growFormHeight(-TiFrame::kHeight);
-    }
-}
-
-void sortItemRows()
-{
-    size_t n = itemRows.size();
-    if (n < 2)
-        return;
-    for (size_t pass = n; pass >= 2; --pass) {
-        for (size_t j = 0; j + 1 < pass; ++j) {
-            int first = forms::strToInt(itemRows[j]->indexText());
-            int second = forms::strToInt(itemRows[j + 1]->indexText());
-            if (first > second) {
-                std::string index = itemRows[j]->indexText(), caption = itemRows[j]->captionText(),
-                            url = itemRows[j]->urlText();
-                itemRows[j]->takeTextsOf(*itemRows[j + 1]);
-                itemRows[j + 1]->setIndexText(index);
-                itemRows[j + 1]->setCaptionText(caption);
-                itemRows[j + 1]->setUrlText(url);
-            }
-        }
-    }
-}
-
-void growFormHeight(int delta)
-{
-    mainForm->setAutoSize(false);
-    mainForm->setHeight(mainForm->height() + delta);
-    mainForm->setAutoSize(true);
 }

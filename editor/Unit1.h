@@ -68,6 +68,10 @@ public:
     void FormCreate(void* Sender);
     void ShowHint(void* Sender);
 
+    // Fits the window's height to the rows (up to the work area's height) and the panel's
+    // scrolling to them.
+    void fitRows();
+
 protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Tool bar, the panel with its rows, and the status bar.
@@ -104,11 +108,34 @@ bool confirmDiscard();
 // Shows the current file name in status panel 1.
 void showCurrentFileName();
 
-// Row list.
+// Row list (Unit1Rows.cpp). Rows sit on Panel1 from this top on, one below the other.
+const int kFirstRowTop = 18;
 void addItemRow();
 void clearItemRows();
 void sortItemRows();
 void growFormHeight(int delta);
+
+// A bulk change of the rows (New, Open, Read from HTML, Close and the clearing before
+// them): while one lives the panel is not redrawn and the window not resized; when the
+// outermost one ends, the window is sized once to its rows and they are drawn. A message
+// shown meanwhile goes through showMessageOverRows, which shows the rows as they are.
+class TRowsUpdate {
+public:
+    TRowsUpdate();
+    ~TRowsUpdate();
+    TRowsUpdate(const TRowsUpdate&) = delete;
+    TRowsUpdate& operator=(const TRowsUpdate&) = delete;
+};
+void showMessageOverRows(const std::string& text);
+
+// Menu code and rows (Unit1Rows.cpp).
+// Builds the menu code from all rows and sets it as the whole text of Memo1; true.
+bool generateMenuCode();
+// Appends one row per item of the menu code in Memo1 and returns true. A bad hex digit
+// shows the open-error message, removes all rows, runs FileClose and ends the running
+// operation silently (forms::EAbort); a character reference that is not a number throws
+// EConvertError. No rows are added then.
+bool parseMenuCode();
 
 // The platform's file-open dialog with `title` for an HTML file; true with the chosen
 // path when confirmed (Unit1Html.cpp).

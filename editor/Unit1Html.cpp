@@ -2,7 +2,6 @@
 #include "Unit1.h"
 
 #include "jsUtilBlock.h"
-#include "jsUtilRows.h"
 
 #include <commdlg.h>
 
@@ -71,6 +70,7 @@ void TmainForm::applyReadExecute(void*)
         return;
     }
     Memo1.setText(text);
+    TRowsUpdate update;
     clearItemRows();
     parseMenuCode();
     enableDocActions(true);

@@ -2,7 +2,6 @@
 #include "Unit1.h"
 
 #include "jsUtilBlock.h"
-#include "jsUtilRows.h"
 
 #include <windows.h>
 

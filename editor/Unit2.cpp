@@ -1,6 +1,6 @@
 #include "Unit2.h"
 
-#include "Unit1.h"
+#include "forms/application.h"
 #include "resource.h"
 
 const char* const kPlaceholderLink = "http://www.example.com/";
@@ -8,7 +8,6 @@ const char* const kPlaceholderLink = "http://www.example.com/";
 namespace {
 
 const char kDeleteHint[] = "Delete";
-const char kLastItemMessage[] = "The last item can not be deleted";
 const char kSemicolonMessage[] = "Semi-colon (;) can not be used.";
 
 // The delete button's picture, loaded once; the buttons show it and never own it.
@@ -36,27 +35,28 @@ HWND createEdit(HWND parent, int id, int left, int width, const char* text)
 
 }  // namespace
 
-TiFrame::TiFrame(HWND parent)
+TiFrame::TiFrame(HWND parent, const std::string& name, int top, const std::string& index,
+                 const std::string& caption, const std::string& url)
 {
-    setName("iFrame");
-    createWindow("TiFrame", parent, IDC_ROW_FRAME, 2, 0, kWidth, kHeight);
+    setName(name);
+    createWindow("TiFrame", parent, IDC_ROW_FRAME, 2, top, kWidth, kHeight, WS_VISIBLE);
     // In tab order.
-    itemIndex = createEdit(handle(), IDC_ITEM_INDEX, 21, 21, "0");
-    itemName = createEdit(handle(), IDC_ITEM_NAME, 55, 76, "Item Caption");
-    itemURL = createEdit(handle(), IDC_ITEM_URL, 132, 210, kPlaceholderLink);
+    itemIndex = createEdit(handle(), IDC_ITEM_INDEX, 21, 21, index.c_str());
+    itemName = createEdit(handle(), IDC_ITEM_NAME, 55, 76, caption.c_str());
+    itemURL = createEdit(handle(), IDC_ITEM_URL, 132, 210, url.c_str());
     UpDown1 = forms::createUpDown(handle(), IDC_ITEM_UPDOWN, 42, 0, 12, kHeight, itemIndex, 0, 100);
     BitBtn1 = forms::createPictureButton(handle(), IDC_ITEM_DELETE, 344, 0, 21, kHeight, deletePicture());
     forms::setKeyFilter(itemIndex, [this](char& key) { itemIndexKeyPress(itemIndex, key); });
     forms::setKeyFilter(itemName, [this](char& key) { itemKeyPress(itemName, key); });
     forms::setKeyFilter(itemURL, [this](char& key) { itemKeyPress(itemURL, key); });
     forms::Application.setHint(BitBtn1, kDeleteHint);
-    forms::addToolTip(BitBtn1, kDeleteHint);
+    forms::Application.setToolTip(BitBtn1, kDeleteHint);
 }
 
 TiFrame::~TiFrame()
 {
     forms::Application.removeHintSource(BitBtn1);
-    forms::removeToolTip(BitBtn1);
+    forms::Application.removeToolTip(BitBtn1);
 }
 
 std::string TiFrame::indexText() const { return textOf(itemIndex); }
@@ -76,7 +76,7 @@ void TiFrame::takeTextsOf(const TiFrame& other)
 LRESULT TiFrame::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COMMAND && LOWORD(wParam) == IDC_ITEM_DELETE && HIWORD(wParam) == BN_CLICKED &&
-        deleteAttached_) {
+        onDelete_) {
         BitBtn1Click(reinterpret_cast<void*>(lParam));
         return 0;
     }
@@ -99,35 +99,7 @@ void TiFrame::itemKeyPress(void*, char& Key)
 
 void TiFrame::BitBtn1Click(void* Sender)
 {
-    size_t n = itemRows.size();
-    size_t i = 0;
-    while (i < n && itemRows[i]->BitBtn1 != static_cast<HWND>(Sender))
-        ++i;
-    if (i == n)
-        return;
-    if (n == 1) {
-        forms::showMessage(kLastItemMessage);
-        return;
-    }
-    if (i < n - 1) {
-        // The rows below move up by their texts; the last frame goes.
-        for (size_t j = i; j + 1 < n; ++j)
-            itemRows[j]->takeTextsOf(*itemRows[j + 1]);
-        delete itemRows.back();
-        itemRows.pop_back();
-    } else {
-        // The clicked frame is the last one and must outlive its own click: it takes the
-        // texts and the place of the row before it, whose frame goes instead.
-        TiFrame* clicked = itemRows[n - 1];
-        TiFrame* previous = itemRows[n - 2];
-        clicked->takeTextsOf(*previous);
-        std::string name = previous->name();
-        int top = previous->top();
-        delete previous;
-        itemRows[n - 2] = clicked;
-        clicked->setTop(top);
-        clicked->setName(name);
-        itemRows.pop_back();
-    }
-    growFormHeight(-kHeight);
+    // Keep the handler on the stack: the owner may free other rows, never this one.
+    std::function<void(HWND)> onDelete = onDelete_;
+    onDelete(static_cast<HWND>(Sender));
 }

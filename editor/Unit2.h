@@ -4,6 +4,7 @@
 
 #include "forms/controls.h"
 
+#include <functional>
 #include <string>
 
 class TiFrame : public forms::TFrame {
@@ -11,10 +12,11 @@ public:
     static const int kWidth = 370;
     static const int kHeight = 21;
 
-    // Creates the row on `parent` (the main window's panel) with the initial texts: index
-    // "0", caption "Item Caption" and the placeholder link. The delete button has no
-    // click handler until attachDelete.
-    explicit TiFrame(HWND parent);
+    // Creates the row on `parent` (the main window's panel), shown, with its component
+    // name, its top on the parent and the texts of its fields, each set once. The delete
+    // button has no click handler until attachDelete.
+    TiFrame(HWND parent, const std::string& name, int top, const std::string& index, const std::string& caption,
+            const std::string& url);
     ~TiFrame() override;
 
     HWND itemIndex = nullptr;
@@ -37,14 +39,15 @@ public:
     void itemIndexKeyPress(void* Sender, char& Key);
     void BitBtn1Click(void* Sender);
 
-    // Attaches BitBtn1Click to the delete button.
-    void attachDelete() { deleteAttached_ = true; }
+    // Attaches BitBtn1Click to the delete button: a click hands the button to `onDelete`,
+    // the owner of the row list, which removes the row.
+    void attachDelete(std::function<void(HWND button)> onDelete) { onDelete_ = std::move(onDelete); }
 
 protected:
     LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    bool deleteAttached_ = false;
+    std::function<void(HWND button)> onDelete_;
 };
 
 // The link of a new row until the user replaces it.

@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 namespace forms {
@@ -7,10 +9,6 @@ namespace forms {
 TApplication Application;
 
 namespace {
-
-const UINT kIdleIntervalMs = 100;
-
-void CALLBACK idleTimerProc(HWND, UINT, UINT_PTR, DWORD) {}
 
 bool belongsToThisProcess(HWND window)
 {
@@ -67,12 +65,79 @@ std::string TApplication::hintUnderPointer() const
 
 void TApplication::idle()
 {
+    if (onIdle)
+        guarded(onIdle);
+}
+
+void TApplication::followPointer(const MSG& msg)
+{
+    bool leave = msg.message == WM_MOUSELEAVE || msg.message == WM_NCMOUSELEAVE;
+    if (leave) {
+        // A leave that a newer tracking has replaced says nothing.
+        if (msg.hwnd != tracked_)
+            return;
+        tracked_ = nullptr;
+    } else if (msg.hwnd != tracked_) {
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, msg.hwnd, 0};
+        if (msg.message == WM_NCMOUSEMOVE)
+            track.dwFlags |= TME_NONCLIENT;
+        if (TrackMouseEvent(&track))
+            tracked_ = msg.hwnd;
+        armToolTip(msg.hwnd);
+    }
     guarded([this] {
         if (!menuActive_)
             setHint(hintUnderPointer());
-        if (onIdle)
-            onIdle();
     });
+}
+
+void TApplication::setToolTip(HWND control, const std::string& text) { toolTips_[control] = text; }
+
+void TApplication::removeToolTip(HWND control)
+{
+    toolTips_.erase(control);
+    if (control == armed_)
+        armToolTip(nullptr);
+}
+
+HWND TApplication::toolTipWindow()
+{
+    if (toolTip_ && !IsWindow(toolTip_))
+        toolTip_ = nullptr;
+    if (!toolTip_ && IsWindow(mainWindow)) {
+        toolTip_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, mainWindow, nullptr, instance_,
+                                   nullptr);
+    }
+    return toolTip_;
+}
+
+void TApplication::armToolTip(HWND control)
+{
+    auto found = toolTips_.find(control);
+    if (control == armed_ || (found == toolTips_.end() && !armed_))
+        return;
+    HWND tip = toolTipWindow();
+    if (!tip)
+        return;
+    TOOLINFOA info = {};
+    info.cbSize = sizeof info;
+    if (armed_) {
+        info.hwnd = GetParent(armed_);
+        info.uId = reinterpret_cast<UINT_PTR>(armed_);
+        SendMessageA(tip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+        armed_ = nullptr;
+    }
+    if (found == toolTips_.end())
+        return;
+    // Added before the mouse message is dispatched, so the tool's subclass sees it.
+    armedText_ = found->second;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = GetParent(control);
+    info.uId = reinterpret_cast<UINT_PTR>(control);
+    info.lpszText = const_cast<char*>(armedText_.c_str());
+    if (SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)))
+        armed_ = control;
 }
 
 void TApplication::handleException(const std::exception& failure)
@@ -92,18 +157,32 @@ void TApplication::showException(const std::string& message)
 
 void TApplication::run()
 {
-    // A thread timer keeps idle work (hints, the enabling of the edit actions) going
-    // while no other message arrives.
-    UINT_PTR idleTimer = SetTimer(nullptr, 0, kIdleIntervalMs, idleTimerProc);
     MSG msg;
     while (IsWindow(mainWindow) && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if ((msg.message == WM_MOUSEMOVE || msg.message == WM_NCMOUSEMOVE || msg.message == WM_MOUSELEAVE ||
+             msg.message == WM_NCMOUSELEAVE) &&
+            msg.hwnd)
+            followPointer(msg);
+        if (msg.message == WM_MOUSEWHEEL && !(GetWindowLongA(msg.hwnd, GWL_STYLE) & WS_VSCROLL)) {
+            // A single-line field keeps the wheel to itself: it belongs to the nearest
+            // window around it that scrolls.
+            for (HWND around = GetParent(msg.hwnd); around; around = GetParent(around)) {
+                if (GetWindowLongA(around, GWL_STYLE) & WS_VSCROLL) {
+                    msg.hwnd = around;
+                    break;
+                }
+            }
+        }
         if (accelerators && IsWindow(mainWindow) && TranslateAcceleratorA(mainWindow, accelerators, &msg))
             continue;
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && IsChild(mainWindow, msg.hwnd)) {
             // Tab and Shift+Tab move between the edit fields, as in a dialog.
             bool back = GetKeyState(VK_SHIFT) < 0;
-            if (HWND next = GetNextDlgTabItem(mainWindow, msg.hwnd, back))
+            if (HWND next = GetNextDlgTabItem(mainWindow, msg.hwnd, back)) {
                 SetFocus(next);
+                if (onTabFocus)
+                    guarded([&] { onTabFocus(next); });
+            }
             continue;
         }
         if (msg.message == WM_CHAR && msg.wParam == '\t' && IsChild(mainWindow, msg.hwnd))
@@ -111,11 +190,9 @@ void TApplication::run()
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
         MSG next;
-        if (msg.message == WM_TIMER || !PeekMessageA(&next, nullptr, 0, 0, PM_NOREMOVE))
+        if (!PeekMessageA(&next, nullptr, 0, 0, PM_NOREMOVE))
             idle();
     }
-    if (idleTimer)
-        KillTimer(nullptr, idleTimer);
 }
 
 void guarded(const std::function<void()>& handler)

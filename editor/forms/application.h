@@ -38,7 +38,9 @@ public:
     HACCEL accelerators = nullptr;
 
     // The current hint: the long part of the hint of the control or menu item under the
-    // pointer. onHint runs whenever it changes.
+    // pointer. onHint runs whenever it changes. The pointer is followed by the mouse
+    // messages of the program's windows and the system's mouse-leave tracking, so nothing
+    // runs while it is elsewhere.
     const std::string& hint() const { return hint_; }
     void setHint(const std::string& hint);
     std::function<void()> onHint;
@@ -51,8 +53,16 @@ public:
     // While a menu is open the menu gives the hint, not the pointer.
     void setMenuActive(bool active) { menuActive_ = active; }
 
-    // Runs on idle: after the queue has emptied, and a few times a second.
+    // Tool tips of single controls, shown by one tool tip window of the application. A
+    // control joins that window only while the pointer is over it, so that many controls
+    // cost nothing until they are pointed at.
+    void setToolTip(HWND control, const std::string& text);
+    void removeToolTip(HWND control);
+
+    // Runs on idle: each time the message queue has emptied.
     std::function<void()> onIdle;
+    // Runs after Tab or Shift+Tab has moved the focus to `window`.
+    std::function<void(HWND window)> onTabFocus;
 
     // The default failure handler: an error box with a stop icon titled with the title;
     // a full stop is added when the message's last character comes after ".".
@@ -66,11 +76,20 @@ public:
 private:
     void idle();
     std::string hintUnderPointer() const;
+    // A mouse message of one of the program's windows is about to be dispatched.
+    void followPointer(const MSG& msg);
+    void armToolTip(HWND control);
+    HWND toolTipWindow();
 
     HINSTANCE instance_ = nullptr;
     std::string hint_;
     std::map<HWND, std::function<std::string(POINT)>> hintSources_;
     bool menuActive_ = false;
+    HWND tracked_ = nullptr;   // the window whose mouse-leave is being tracked
+    std::map<HWND, std::string> toolTips_;
+    HWND toolTip_ = nullptr;   // the tool tip window
+    HWND armed_ = nullptr;     // the control that is a tool of it now
+    std::string armedText_;
 };
 
 extern TApplication Application;

@@ -3,13 +3,13 @@
 #include "application.h"
 
 #include <stdexcept>
+#include <unordered_map>
 
 namespace forms {
 
 namespace {
 
 const char kPanelClass[] = "TPanel";
-const char kKeyFilterProperty[] = "TEditKeyFilter";
 
 void registerClass(const char* className, WNDPROC proc, HICON icon = nullptr)
 {
@@ -26,9 +26,119 @@ void registerClass(const char* className, WNDPROC proc, HICON icon = nullptr)
         throw std::runtime_error(std::string("Cannot register window class ") + className);
 }
 
+// The scrolling state of a panel, hung off its window from the first setPanelContent.
+struct PanelScroll {
+    int content = 0;
+    int line = 1;
+    int wheelRest = 0;   // wheel movement short of one notch
+};
+
+const int kPanelBevel = 2;
+
+SCROLLINFO scrollInfo(UINT mask)
+{
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = mask;
+    return info;
+}
+
+PanelScroll* panelScroll(HWND panel) { return reinterpret_cast<PanelScroll*>(GetWindowLongPtrA(panel, GWLP_USERDATA)); }
+
+// The part of the client area inside the bevels: what scrolls.
+RECT panelInside(HWND panel)
+{
+    RECT r;
+    GetClientRect(panel, &r);
+    InflateRect(&r, -kPanelBevel, -kPanelBevel);
+    return r;
+}
+
+int panelPage(HWND panel)
+{
+    RECT r;
+    GetClientRect(panel, &r);
+    return r.bottom;
+}
+
+int panelOffset(HWND panel)
+{
+    SCROLLINFO info = scrollInfo(SIF_POS);
+    return GetScrollInfo(panel, SB_VERT, &info) ? info.nPos : 0;
+}
+
+void scrollPanelTo(HWND panel, int offset)
+{
+    const PanelScroll* state = panelScroll(panel);
+    int most = state ? state->content - panelPage(panel) : 0;
+    if (offset > most)
+        offset = most;
+    if (offset < 0)
+        offset = 0;
+    int old = panelOffset(panel);
+    if (offset == old)
+        return;
+    SCROLLINFO info = scrollInfo(SIF_POS);
+    info.nPos = offset;
+    SetScrollInfo(panel, SB_VERT, &info, TRUE);
+    RECT inside = panelInside(panel);
+    ScrollWindowEx(panel, 0, old - offset, nullptr, &inside, nullptr, nullptr,
+                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+void panelVScroll(HWND panel, int code)
+{
+    const PanelScroll* state = panelScroll(panel);
+    if (!state)
+        return;
+    int offset = panelOffset(panel), page = panelPage(panel);
+    switch (code) {
+    case SB_LINEUP: offset -= state->line; break;
+    case SB_LINEDOWN: offset += state->line; break;
+    case SB_PAGEUP: offset -= page; break;
+    case SB_PAGEDOWN: offset += page; break;
+    case SB_TOP: offset = 0; break;
+    case SB_BOTTOM: offset = state->content; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info = scrollInfo(SIF_TRACKPOS);
+        GetScrollInfo(panel, SB_VERT, &info);
+        offset = info.nTrackPos;
+        break;
+    }
+    default: return;
+    }
+    scrollPanelTo(panel, offset);
+}
+
+void panelWheel(HWND panel, int delta)
+{
+    PanelScroll* state = panelScroll(panel);
+    if (!state)
+        return;
+    UINT lines = 3;
+    SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+    state->wheelRest += delta;
+    int notches = state->wheelRest / WHEEL_DELTA;
+    state->wheelRest -= notches * WHEEL_DELTA;
+    if (notches != 0)
+        scrollPanelTo(panel, panelOffset(panel) - notches * static_cast<int>(lines) * state->line);
+}
+
 LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_VSCROLL:
+        panelVScroll(window, LOWORD(wParam));
+        return 0;
+    case WM_MOUSEWHEEL:
+        // Taken here in any case: the parent hands its wheel to the panel.
+        panelWheel(window, GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
+    case WM_NCDESTROY:
+        delete panelScroll(window);
+        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        break;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);
@@ -50,9 +160,17 @@ struct KeyFilter {
     std::function<void(char&)> onKeyPress;
 };
 
+// The filters by edit field. Kept here rather than as window properties: a property is a
+// round trip to the window server on every message of the field.
+std::unordered_map<HWND, std::unique_ptr<KeyFilter>>& keyFilters()
+{
+    static std::unordered_map<HWND, std::unique_ptr<KeyFilter>> filters;
+    return filters;
+}
+
 LRESULT CALLBACK keyFilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto filter = static_cast<KeyFilter*>(GetPropA(edit, kKeyFilterProperty));
+    KeyFilter* filter = keyFilters().at(edit).get();
     WNDPROC previous = filter->previous;
     if (message == WM_CHAR && filter->onKeyPress) {
         char key = static_cast<char>(wParam);
@@ -61,25 +179,10 @@ LRESULT CALLBACK keyFilterProc(HWND edit, UINT message, WPARAM wParam, LPARAM lP
             return 0;
         wParam = static_cast<unsigned char>(key);
     } else if (message == WM_NCDESTROY) {
-        RemovePropA(edit, kKeyFilterProperty);
         SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
-        delete filter;
+        keyFilters().erase(edit);
     }
     return CallWindowProcA(previous, edit, message, wParam, lParam);
-}
-
-// The tool tip window of single controls; made on first use when `create` is set.
-HWND toolTipWindow(bool create)
-{
-    static HWND tip = nullptr;
-    if (tip && !IsWindow(tip))
-        tip = nullptr;
-    if (!tip && create && IsWindow(Application.mainWindow)) {
-        tip = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Application.mainWindow, nullptr,
-                              Application.instance(), nullptr);
-    }
-    return tip;
 }
 
 // The window procedure of an object that owns its window: the object comes in as the
@@ -219,13 +322,19 @@ void TForm::setAutoSize(bool on)
 {
     if (!on || !handle_)
         return;
-    RECT client, window;
+    RECT client, window, work;
     GetClientRect(handle_, &client);
     GetWindowRect(handle_, &window);
-    int extra = fitHeight() - client.bottom;
-    if (extra != 0)
-        SetWindowPos(handle_, nullptr, 0, 0, window.right - window.left, window.bottom - window.top + extra,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    int height = window.bottom - window.top + fitHeight() - client.bottom;
+    int top = window.top;
+    if (height > work.bottom - work.top) {
+        height = work.bottom - work.top;
+        top = work.top;
+    }
+    if (height != window.bottom - window.top || top != window.top)
+        SetWindowPos(handle_, nullptr, window.left, top, window.right - window.left, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (top == window.top ? SWP_NOMOVE : 0));
 }
 
 int TForm::height() const
@@ -323,6 +432,46 @@ HWND createPanel(HWND parent, int id, int x, int y, int width, int height)
                        WS_EX_CONTROLPARENT);
 }
 
+void setPanelContent(HWND panel, int contentHeight, int lineHeight)
+{
+    PanelScroll* state = panelScroll(panel);
+    if (!state) {
+        state = new PanelScroll;
+        SetWindowLongPtrA(panel, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+    }
+    state->content = contentHeight;
+    state->line = lineHeight > 0 ? lineHeight : 1;
+    int page = panelPage(panel);
+    bool scrolls = contentHeight > page;
+    // Back into the range first, so that the children stand right when the bar goes.
+    scrollPanelTo(panel, scrolls ? panelOffset(panel) : 0);
+    SCROLLINFO info = scrollInfo(SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL);
+    info.nMax = scrolls ? contentHeight - 1 : 0;
+    info.nPage = scrolls ? static_cast<UINT>(page) : 0;
+    SetScrollInfo(panel, SB_VERT, &info, TRUE);
+    ShowScrollBar(panel, SB_VERT, scrolls);
+}
+
+int panelScrollOffset(HWND panel) { return panelOffset(panel); }
+
+void scrollPanelIntoView(HWND panel, HWND window)
+{
+    HWND child = window;
+    while (child && GetParent(child) != panel)
+        child = GetParent(child);
+    if (!child)
+        return;
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&r), 2);
+    RECT inside = panelInside(panel);
+    int offset = panelOffset(panel);
+    if (r.top < inside.top)
+        scrollPanelTo(panel, offset - (inside.top - r.top));
+    else if (r.bottom > inside.bottom)
+        scrollPanelTo(panel, offset + (r.bottom - inside.bottom));
+}
+
 HWND createLabel(HWND parent, int id, const char* text, int x, int y, int width, DWORD style)
 {
     int height = 13;
@@ -403,26 +552,48 @@ void TMainMenu::addPopup(const char* caption, const std::vector<TAction*>& actio
         UINT flags = MF_STRING | (action->enabled() ? MF_ENABLED : MF_GRAYED);
         AppendMenuA(popup, flags, static_cast<UINT_PTR>(action->id()), text.c_str());
         if (action->imageIndex() >= 0 && images_) {
-            // The picture on the menu's own background.
-            HDC screen = GetDC(nullptr);
-            HDC dc = CreateCompatibleDC(screen);
-            HBITMAP picture = CreateCompatibleBitmap(screen, 16, 16);
-            HGDIOBJ old = SelectObject(dc, picture);
-            RECT r = {0, 0, 16, 16};
-            FillRect(dc, &r, GetSysColorBrush(COLOR_MENU));
-            ImageList_Draw(images_, action->imageIndex(), dc, 0, 0, ILD_TRANSPARENT);
-            SelectObject(dc, old);
-            DeleteDC(dc);
-            ReleaseDC(nullptr, screen);
-            pictures_.push_back(std::make_unique<TGdiObject<HBITMAP>>(picture));
+            // Drawn on demand (measureItem, drawItem): a bitmap of its own would be opaque,
+            // and Wine inverts a highlighted item's bitmap.
             MENUITEMINFOA item = {};
             item.cbSize = sizeof item;
-            item.fMask = MIIM_BITMAP;
-            item.hbmpItem = picture;
+            item.fMask = MIIM_BITMAP | MIIM_DATA;
+            item.hbmpItem = HBMMENU_CALLBACK;
+            item.dwItemData = static_cast<ULONG_PTR>(action->imageIndex());
             SetMenuItemInfoA(popup, static_cast<UINT>(action->id()), FALSE, &item);
         }
     }
     AppendMenuA(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), caption);
+}
+
+bool TMainMenu::measureItem(MEASUREITEMSTRUCT& item) const
+{
+    if (item.CtlType != ODT_MENU || !images_)
+        return false;
+    SIZE size = menuPictureSize();
+    item.itemWidth = static_cast<UINT>(size.cx);
+    item.itemHeight = static_cast<UINT>(size.cy);
+    return true;
+}
+
+bool TMainMenu::drawItem(const DRAWITEMSTRUCT& item) const
+{
+    if (item.CtlType != ODT_MENU || !images_)
+        return false;
+    drawMenuPicture(item.hDC, item.rcItem, images_, static_cast<int>(item.itemData));
+    return true;
+}
+
+namespace {
+const int kMenuPictureSide = 16;
+const int kMenuPictureGap = 4;   // between the picture and the caption
+}  // namespace
+
+SIZE menuPictureSize() { return {kMenuPictureSide + kMenuPictureGap, kMenuPictureSide}; }
+
+void drawMenuPicture(HDC dc, const RECT& area, HIMAGELIST images, int index)
+{
+    int top = area.top + (area.bottom - area.top - kMenuPictureSide) / 2;
+    ImageList_Draw(images, index, dc, area.left, top, ILD_TRANSPARENT);
 }
 
 // ---- tool bar ------------------------------------------------------------------------------------
@@ -497,15 +668,16 @@ bool TToolBar::handleNotify(const NMHDR* header)
 
 // ---- status bar ----------------------------------------------------------------------------------
 
-void TStatusBar::create(HWND parent, int id, int height, const std::vector<int>& panelWidths)
+void TStatusBar::create(HWND parent, int id, int height, const std::vector<int>& fixedPanelWidths)
 {
     height_ = height;
     handle_ = createChild(STATUSCLASSNAMEA, "", WS_VISIBLE | WS_CLIPSIBLINGS | CCS_NORESIZE | CCS_NOPARENTALIGN,
                           0, 0, 400, height, parent, id);
     std::vector<int> edges;
     int right = 0;
-    for (int width : panelWidths)
+    for (int width : fixedPanelWidths)
         edges.push_back(right += width);
+    edges.push_back(-1);   // to the right edge
     SendMessageA(handle_, SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
 }
 
@@ -534,10 +706,11 @@ TFrame::~TFrame()
     }
 }
 
-void TFrame::createWindow(const char* className, HWND parent, int id, int x, int y, int width, int height)
+void TFrame::createWindow(const char* className, HWND parent, int id, int x, int y, int width, int height,
+                          DWORD style)
 {
     registerClass(className, windowProc);
-    handle_ = CreateWindowExA(WS_EX_CONTROLPARENT, className, name_.c_str(), WS_CHILD | WS_CLIPSIBLINGS, x, y,
+    handle_ = CreateWindowExA(WS_EX_CONTROLPARENT, className, name_.c_str(), WS_CHILD | WS_CLIPSIBLINGS | style, x, y,
                               width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                               Application.instance(), this);
     if (!handle_)
@@ -582,12 +755,13 @@ void TFrame::setTop(int top)
     SetWindowPos(handle_, nullptr, left(), top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// ---- edit filter, spin button, picture button, tool tips ----------------------------------------------
+// ---- edit filter, spin button, picture button ----------------------------------------------
 
 void setKeyFilter(HWND edit, std::function<void(char& key)> onKeyPress)
 {
-    auto filter = new KeyFilter{nullptr, std::move(onKeyPress)};
-    SetPropA(edit, kKeyFilterProperty, filter);
+    auto owned = std::make_unique<KeyFilter>(KeyFilter{nullptr, std::move(onKeyPress)});
+    KeyFilter* filter = owned.get();
+    keyFilters()[edit] = std::move(owned);
     filter->previous =
         reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(keyFilterProc)));
 }
@@ -610,32 +784,6 @@ HWND createPictureButton(HWND parent, int id, int x, int y, int width, int heigh
                               parent, id);
     SendMessageA(button, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(picture));
     return button;
-}
-
-void addToolTip(HWND control, const std::string& text)
-{
-    HWND tip = toolTipWindow(true);
-    if (!tip)
-        return;
-    TOOLINFOA info = {};
-    info.cbSize = sizeof info;
-    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    info.hwnd = GetParent(control);
-    info.uId = reinterpret_cast<UINT_PTR>(control);
-    info.lpszText = const_cast<char*>(text.c_str());
-    SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
-}
-
-void removeToolTip(HWND control)
-{
-    HWND tip = toolTipWindow(false);
-    if (!tip)
-        return;
-    TOOLINFOA info = {};
-    info.cbSize = sizeof info;
-    info.hwnd = GetParent(control);
-    info.uId = reinterpret_cast<UINT_PTR>(control);
-    SendMessageA(tip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 }  // namespace forms

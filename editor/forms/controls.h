@@ -73,7 +73,9 @@ public:
     HWND handle() const { return handle_; }
 
     // Automatic sizing: turning it on fits the client height to the content (fitHeight)
-    // at once; turning it off leaves the height as it is.
+    // at once; turning it off leaves the height as it is. The window never grows past
+    // the height of the screen's work area: once it would, it takes that height at the
+    // work area's top, and its content is left to scroll.
     void setAutoSize(bool on);
     int height() const;
     void setHeight(int height);
@@ -113,6 +115,16 @@ private:
 // A panel: a child window that paints a raised inner and lowered outer bevel and passes
 // commands and notifications of its children on to its parent.
 HWND createPanel(HWND parent, int id, int x, int y, int width, int height);
+// Vertical scrolling of a panel: when its content (the children, `contentHeight` pixels
+// from its top) is taller than its client area, a scroll bar shows, and the bar, the
+// mouse wheel and scrollPanelIntoView move all children by whole lines of `lineHeight`.
+// A child at content position y then sits at y - panelScrollOffset on the panel. Call
+// again whenever the content or the panel's height changes.
+void setPanelContent(HWND panel, int contentHeight, int lineHeight);
+int panelScrollOffset(HWND panel);
+// Scrolls the panel until the child of the panel that holds `window` is wholly in view;
+// nothing when it already is or when `window` is not on the panel.
+void scrollPanelIntoView(HWND panel, HWND window);
 // A label: a static text at a point, as wide as its text.
 HWND createLabel(HWND parent, int id, const char* text, int x, int y, int width = 0, DWORD style = 0);
 
@@ -145,17 +157,28 @@ private:
 
 // The main menu: popup menus of actions, with their captions, shortcuts, pictures and
 // enabled states. The window that carries it destroys the menu; the pictures are owned here.
+// The window that carries it destroys the menu. The pictures are drawn by the menu's
+// window through measureItem and drawItem, on the item's own background.
 class TMainMenu {
 public:
     void create(const TImageList& images);
     void addPopup(const char* caption, const std::vector<TAction*>& actions);   // null = separator
     HMENU handle() const { return menu_; }
+    // WM_MEASUREITEM and WM_DRAWITEM of the window that carries the menu; true when the
+    // item was a picture of this menu.
+    bool measureItem(MEASUREITEMSTRUCT& item) const;
+    bool drawItem(const DRAWITEMSTRUCT& item) const;
 
 private:
     HMENU menu_ = nullptr;
     HIMAGELIST images_ = nullptr;
-    std::vector<std::unique_ptr<TGdiObject<HBITMAP>>> pictures_;
 };
+
+// Draws picture `index` of `images` at the left of `area`, centred in its height, with
+// the pixels that the picture leaves empty untouched.
+void drawMenuPicture(HDC dc, const RECT& area, HIMAGELIST images, int index);
+// The space a menu picture takes before its caption: the picture and a gap.
+SIZE menuPictureSize();
 
 // The tool bar: flat buttons of actions with pictures and tool tips, separators 8 wide.
 class TToolBar {
@@ -181,10 +204,11 @@ private:
     std::string tipText_;
 };
 
-// The status bar: panels of fixed widths and the simple-panel mode.
+// The status bar: panels of fixed widths, then one panel that runs to the bar's right
+// edge, and the simple-panel mode.
 class TStatusBar {
 public:
-    void create(HWND parent, int id, int height, const std::vector<int>& panelWidths);
+    void create(HWND parent, int id, int height, const std::vector<int>& fixedPanelWidths);
     HWND handle() const { return handle_; }
     int height() const { return height_; }
     void setPanelText(int index, const std::string& text);
@@ -213,7 +237,9 @@ public:
     int left() const;
 
 protected:
-    void createWindow(const char* className, HWND parent, int id, int x, int y, int width, int height);
+    // `style` adds to WS_CHILD | WS_CLIPSIBLINGS (WS_VISIBLE to show it at once).
+    void createWindow(const char* className, HWND parent, int id, int x, int y, int width, int height,
+                      DWORD style = 0);
     virtual LRESULT handleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
@@ -233,9 +259,5 @@ HWND createUpDown(HWND parent, int id, int x, int y, int width, int height, HWND
 
 // A button that shows a picture only.
 HWND createPictureButton(HWND parent, int id, int x, int y, int width, int height, HBITMAP picture);
-
-// Tool tips of single controls (one tool tip window of the application).
-void addToolTip(HWND control, const std::string& text);
-void removeToolTip(HWND control);
 
 }  // namespace forms

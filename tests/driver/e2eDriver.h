@@ -247,3 +247,26 @@ void expandTreeItem(HWND tree, HTREEITEM item);
 void selectTreeItem(HWND tree, HTREEITEM item);
 
 }  // namespace e2e
+
+// ---- screen, status bar parts, wheel, processor time ------------------------------------------
+namespace e2e {
+
+// The pixels of a screen area, top row first.
+struct ScreenPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<COLORREF> pixels;
+    COLORREF at(int x, int y) const;   // throws outside the picture
+};
+ScreenPixels captureScreen(const RECT& area);
+// A part's rectangle in the status bar's client coordinates (SB_GETRECT).
+RECT statusBarPartRect(HWND statusBar, int part);
+// The wheel turned `notches` steps towards the user (negative: away) over a point of the
+// window's client area: the WM_MOUSEWHEEL that the system delivers for it, posted to the
+// deepest visible child under the point. (Under Wine a real wheel turn sent with SendInput
+// from another process does not reach the program.)
+void postWheel(HWND window, POINT client, int notches);
+// User and kernel processor time of a process so far, in seconds.
+double processorSeconds(HANDLE process);
+
+}  // namespace e2e
