@@ -155,6 +155,7 @@ TEST_F(WizardPageTest, FinalPageHasOneButtonAndEveryWayOutEndsIt)
         EXPECT_EQ(cancelPlace.top, nextRect.top);
         EXPECT_EQ(cancelPlace.right, nextRect.right);
         EXPECT_EQ("&Finish", e2e::windowText(e2e::child(page, 102)));
+        SavePagePicture(page, "DLG_UNINSTALLSUCCEEDED");
         PressKey(page, VK_RETURN);
     });
     EXPECT_EQ(PageNext, ShowWizardPage("DLG_UNINSTALLSUCCEEDED"));
@@ -197,6 +198,7 @@ DWORD WINAPI ProgressWorker(LPVOID)
         check.marksHidden = check.marksHidden && !IsWindowVisible(GetDlgItem(page, id));
     check.stagesShown = IsWindowVisible(GetDlgItem(page, 206)) != FALSE;
     check.barColour = static_cast<COLORREF>(SendDlgItemMessageA(page, 106, PBM_GETBARCOLOR, 0, 0));
+    SavePagePicture(page, "DLG_UNINSTALL");
     // Every way that ends other pages; the caption set last shows they were all handled.
     PressKey(page, VK_ESCAPE, 105);  // the buttons are disabled: the focus on the status line
     PressKey(page, VK_RETURN, 105);
