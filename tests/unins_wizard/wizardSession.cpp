@@ -83,16 +83,18 @@ void LeavePage(HWND page, int button)
 
 void PressEsc(HWND page)
 {
-    // Keys that come before the page's own loop runs (while it is being shown) pass by
-    // the dialog manager: press again until the page goes.
-    e2e::waitUntil(
-        [&] {
-            if (!IsWindow(page))
-                return true;
-            e2e::pressKey(e2e::child(page, 102), VK_ESCAPE);
-            return !IsWindow(page);
-        },
-        "the page ended by Esc", kPageTimeoutMs);
+    // A key that comes before the page's own loop runs (while the page is being shown)
+    // passes by the dialog manager: press again when the page stays.
+    for (int attempt = 1;; ++attempt) {
+        e2e::pressKey(e2e::child(page, 102), VK_ESCAPE);
+        try {
+            e2e::waitForWindowGone(page, 3000);
+            return;
+        } catch (const e2e::E2EWaitError&) {
+            if (attempt == 3)
+                throw;
+        }
+    }
 }
 
 void PressEnter(HWND control) { e2e::pressKey(control, VK_RETURN); }
