@@ -122,6 +122,22 @@ TEST(WizardCommandLineTest, LogPathAndMode)
     }
 }
 
+TEST(WizardCommandLineTest, LogThatCannotBeOpenedEndsInTheErrorBox)
+{
+    TWizardSession session;
+    // Held open without sharing: the program finds the file but its reader cannot open it.
+    HANDLE lock = CreateFileA(session.logPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    Process& program = session.Start();
+    MessageBoxInfo box = waitForMessageBox(program.id(), kPageTimeoutMs);
+    EXPECT_EQ(kBoxTitle, box.title);
+    EXPECT_NE(std::string::npos, box.text.find("Cannot open file")) << box.text;
+    EXPECT_TRUE(box.hasIcon);
+    answerMessageBox(box, IDOK);
+    session.ExpectExitCodeZero();
+    CloseHandle(lock);
+}
+
 TEST(WizardMainWindowTest, CarriesTheCaptionAndTheTaskbarButtonAndOwnsThePages)
 {
     TWizardSession session;
