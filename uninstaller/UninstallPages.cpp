@@ -201,6 +201,10 @@ void BrowseForFolder(HWND page)
 
 void HandleCommand(HWND page, int id)
 {
+    // The page shown before stays on screen until the new one is visible; what it is
+    // still sent then must not decide the new page's result.
+    if (page != PageWnd)
+        return;
     if (PageName == kProgressPage)
         return;  // the worker alone ends the progress page
     if (PageName == kStartPage && (id == IDOK || id == IDC_PAGE_NEXT))

@@ -91,9 +91,11 @@ void waitUntil(const std::function<bool()>& condition, const std::string& what,
 class Process {
 public:
     // Starts `exe` with `arguments` (appended after the quoted program path) in `workDir`
-    // ("" = the driver's own), then waits for its input idle. Throws when it cannot start.
+    // ("" = the driver's own), then waits up to `inputIdleMs` for its input idle. A program
+    // that polls its queue (PeekMessage and Sleep) never counts as idle under Wine: pass 0
+    // and wait for its window instead. Throws when it cannot start.
     static Process start(const std::string& exe, const std::string& arguments = "",
-                         const std::string& workDir = "");
+                         const std::string& workDir = "", DWORD inputIdleMs = kDefaultTimeoutMs);
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
     Process(const Process&) = delete;

@@ -30,7 +30,8 @@ void waitUntil(const std::function<bool()>& condition, const std::string& what, 
     throw E2EWaitError("timed out waiting for " + what + " (" + std::to_string(timeoutMs) + " ms)");
 }
 
-Process Process::start(const std::string& exe, const std::string& arguments, const std::string& workDir)
+Process Process::start(const std::string& exe, const std::string& arguments, const std::string& workDir,
+                       DWORD inputIdleMs)
 {
     std::string commandLine = "\"" + exe + "\"";
     if (!arguments.empty())
@@ -45,7 +46,8 @@ Process Process::start(const std::string& exe, const std::string& arguments, con
     Process process(info.hProcess, info.dwProcessId);
     // A program without a message loop (or one that ends at once) never becomes idle:
     // that is for the test to find out, so the result is not checked.
-    WaitForInputIdle(info.hProcess, kDefaultTimeoutMs);
+    if (inputIdleMs)
+        WaitForInputIdle(info.hProcess, inputIdleMs);
     return process;
 }
 

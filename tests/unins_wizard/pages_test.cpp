@@ -60,7 +60,11 @@ public:
     TPageDriver(const char* caption, std::function<void(HWND)> drive)
         : thread_([this, caption, drive] {
               try {
-                  drive(e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", caption));
+                  HWND page = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", caption);
+                  // Keys count once the page's own loop runs, right after it became
+                  // PrevPageWnd; while it is being shown they pass by the dialog manager.
+                  e2e::waitUntil([&] { return PrevPageWnd == page; }, "the page's loop");
+                  drive(page);
               } catch (const std::exception& error) {
                   failure_ = error.what();
                   // Ends the page, so that the test thread does not wait for ever.
@@ -151,6 +155,7 @@ TEST_F(WizardPageTest, FinalPageHasOneButtonAndEveryWayOutEndsIt)
         EXPECT_EQ(cancelPlace.top, nextRect.top);
         EXPECT_EQ(cancelPlace.right, nextRect.right);
         EXPECT_EQ("&Finish", e2e::windowText(e2e::child(page, 102)));
+        SavePagePicture(page, "DLG_UNINSTALLSUCCEEDED");
         PressKey(page, VK_RETURN);
     });
     EXPECT_EQ(PageNext, ShowWizardPage("DLG_UNINSTALLSUCCEEDED"));
@@ -184,6 +189,8 @@ DWORD WINAPI ProgressWorker(LPVOID)
     TProgressCheck& check = *ProgressCheck;
     check.ran = true;
     HWND page = PageWnd;
+    // Resumed while the page is being shown: its own loop runs once it is PrevPageWnd.
+    e2e::waitUntil([&] { return PrevPageWnd == page; }, "the progress page's loop");
     check.buttonsDisabled = !IsWindowEnabled(GetDlgItem(page, 101)) && !IsWindowEnabled(GetDlgItem(page, 102)) &&
                             !IsWindowEnabled(GetDlgItem(page, 103));
     check.marksHidden = true;
@@ -191,6 +198,7 @@ DWORD WINAPI ProgressWorker(LPVOID)
         check.marksHidden = check.marksHidden && !IsWindowVisible(GetDlgItem(page, id));
     check.stagesShown = IsWindowVisible(GetDlgItem(page, 206)) != FALSE;
     check.barColour = static_cast<COLORREF>(SendDlgItemMessageA(page, 106, PBM_GETBARCOLOR, 0, 0));
+    SavePagePicture(page, "DLG_UNINSTALL");
     // Every way that ends other pages; the caption set last shows they were all handled.
     PressKey(page, VK_ESCAPE, 105);  // the buttons are disabled: the focus on the status line
     PressKey(page, VK_RETURN, 105);

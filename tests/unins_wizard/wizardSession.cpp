@@ -13,8 +13,8 @@ std::string UniqueProductId(const std::string& stem)
            std::to_string(++serial);
 }
 
-TWizardSession::TWizardSession(const std::string& appId, const std::vector<std::string>& extraLogLines)
-    : folder_("unins-wizard"), elsewhere_("unins-wizcwd"), appId_(appId.empty() ? UniqueProductId("VlmWizard") : appId)
+TWizardSession::TWizardSession(const std::optional<std::string>& appId, const std::vector<std::string>& extraLogLines)
+    : folder_("unins-wizard"), elsewhere_("unins-wizcwd"), appId_(appId ? *appId : UniqueProductId("VlmWizard"))
 {
     e2e::copyFile(e2e::programFromEnvironment("UNINSTALL_EXE"), folder_ / "Uninstall.exe");
     e2e::writeFile(logPath(), StandardLog(appId_, extraLogLines));
@@ -42,7 +42,9 @@ void TWizardSession::WriteKeyDword(const std::string& name, DWORD value)
 
 e2e::Process& TWizardSession::Start(const std::string& arguments)
 {
-    process_.reset(new e2e::Process(e2e::Process::start(folder_ / "Uninstall.exe", arguments, elsewhere_.path())));
+    // The page loop polls its queue, which Wine never takes for input idle.
+    process_.reset(
+        new e2e::Process(e2e::Process::start(folder_ / "Uninstall.exe", arguments, elsewhere_.path(), 0)));
     return *process_;
 }
 
@@ -64,9 +66,36 @@ HWND TWizardSession::MainWindow()
     return main;
 }
 
-void TWizardSession::ExpectExitCodeZero() { EXPECT_EQ(0u, process_->waitForExit(kPageTimeoutMs)); }
+void TWizardSession::ExpectExitCodeZero()
+{
+    try {
+        EXPECT_EQ(0u, process_->waitForExit(kPageTimeoutMs));
+    } catch (const e2e::E2EWaitError& error) {
+        ADD_FAILURE() << error.what();
+    }
+}
 
-void PressEsc(HWND page) { e2e::pressKey(e2e::child(page, 102), VK_ESCAPE); }
+void LeavePage(HWND page, int button)
+{
+    e2e::clickButton(e2e::child(page, button));
+    e2e::waitForWindowGone(page, kPageTimeoutMs);
+}
+
+void PressEsc(HWND page)
+{
+    // A key that comes before the page's own loop runs (while the page is being shown)
+    // passes by the dialog manager: press again when the page stays.
+    for (int attempt = 1;; ++attempt) {
+        e2e::pressKey(e2e::child(page, 102), VK_ESCAPE);
+        try {
+            e2e::waitForWindowGone(page, 3000);
+            return;
+        } catch (const e2e::E2EWaitError&) {
+            if (attempt == 3)
+                throw;
+        }
+    }
+}
 
 void PressEnter(HWND control) { e2e::pressKey(control, VK_RETURN); }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,10 @@ std::string UniqueProductId(const std::string& stem);
 class TWizardSession {
 public:
     // Writes the program copy and the log for `appId` (UniqueProductId("VlmWizard") when
-    // empty); the uninstall key is made only when asked for (WriteKeyValue).
-    explicit TWizardSession(const std::string& appId = "", const std::vector<std::string>& extraLogLines = {});
+    // none is given; an empty one stays empty); the uninstall key is made only when asked
+    // for (WriteKeyValue).
+    explicit TWizardSession(const std::optional<std::string>& appId = std::nullopt,
+                            const std::vector<std::string>& extraLogLines = {});
     TWizardSession(const TWizardSession&) = delete;
     TWizardSession& operator=(const TWizardSession&) = delete;
     ~TWizardSession();
@@ -57,10 +60,14 @@ private:
     std::unique_ptr<e2e::Process> process_;
 };
 
+// Clicks the page's button and waits until the page is gone: a page stays on screen
+// until the next one is visible, and one of the same caption must not be taken for the
+// next.
+void LeavePage(HWND page, int button);
 // Ways of leaving a page. The keys are real (SendInput): Wine's dialog manager takes Esc
 // and Enter from the keyboard only, not from a posted WM_KEYDOWN; tests that press them
 // have the desktop to themselves (RUN_SERIAL).
-void PressEsc(HWND page);  // with the focus on Next
+void PressEsc(HWND page);  // with the focus on Next; returns when the page is gone
 void PressEnter(HWND control);  // to the control, which gets the focus first
 void PressCloseBox(HWND page);
 

@@ -41,7 +41,7 @@ std::string StandardLog(const std::string& appId, const std::vector<std::string>
         "Title=Ready to uninstall",
         "Subtitle=Wizard Test is about to be removed.||Nothing has been changed yet.",
         "101=< &Back", "102=&Next >", "103=Cancel",
-        "104=Press Next to remove Wizard Test & all of its files from your computer.",
+        "104=Press Next to remove Wizard Test and all of its files from your computer.",
         "[Dialog.DLG_BEFOREREPAIR]",
         std::string("Caption=") + kBeforeRepairCaption,
         "Title=Ready to repair",

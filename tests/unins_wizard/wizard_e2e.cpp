@@ -25,7 +25,7 @@ void ChooseAndGoOn(HWND startPage, int radio)
 {
     clickButton(child(startPage, radio));
     waitUntil([&] { return buttonChecked(child(startPage, radio)); }, "the choice on the first page");
-    clickButton(child(startPage, 102));
+    LeavePage(startPage, 102);
 }
 
 HWND GoToBeforeUninstall(TWizardSession& session)
@@ -42,7 +42,7 @@ HWND GoToBeforeRepair(TWizardSession& session)
 
 HWND GoToBrowse(TWizardSession& session)
 {
-    clickButton(child(GoToBeforeRepair(session), 102));
+    LeavePage(GoToBeforeRepair(session), 102);
     return session.WaitForPage(kBrowseCaption);
 }
 
@@ -120,6 +120,22 @@ TEST(WizardCommandLineTest, LogPathAndMode)
         session.ExpectExitCodeZero();
         EXPECT_TRUE(fileExists(session.logPath()));
     }
+}
+
+TEST(WizardCommandLineTest, LogThatCannotBeOpenedEndsInTheErrorBox)
+{
+    TWizardSession session;
+    // Held open without sharing: the program finds the file but its reader cannot open it.
+    HANDLE lock = CreateFileA(session.logPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    Process& program = session.Start();
+    MessageBoxInfo box = waitForMessageBox(program.id(), kPageTimeoutMs);
+    EXPECT_EQ(kBoxTitle, box.title);
+    EXPECT_NE(std::string::npos, box.text.find("Cannot open file")) << box.text;
+    EXPECT_TRUE(box.hasIcon);
+    answerMessageBox(box, IDOK);
+    session.ExpectExitCodeZero();
+    CloseHandle(lock);
 }
 
 TEST(WizardMainWindowTest, CarriesTheCaptionAndTheTaskbarButtonAndOwnsThePages)
@@ -240,19 +256,19 @@ TEST(WizardPagesTest, BackLeadsToThePageBeforeWithTheChoiceKept)
     TWizardSession session;
     PrepareEveryPage(session);
     session.Start();
-    clickButton(child(GoToBeforeUninstall(session), 101));
+    LeavePage(GoToBeforeUninstall(session), 101);
     HWND start = session.WaitForPage(kStartCaption);
     EXPECT_TRUE(buttonChecked(child(start, 106)));
 
     ChooseAndGoOn(start, 107);
-    clickButton(child(session.WaitForPage(kBeforeRepairCaption), 101));
+    LeavePage(session.WaitForPage(kBeforeRepairCaption), 101);
     start = session.WaitForPage(kStartCaption);
     EXPECT_TRUE(buttonChecked(child(start, 107))) << "repair is still selected";
     EXPECT_FALSE(buttonChecked(child(start, 106)));
 
-    clickButton(child(start, 102));
-    clickButton(child(session.WaitForPage(kBeforeRepairCaption), 102));
-    clickButton(child(session.WaitForPage(kBrowseCaption), 101));
+    LeavePage(start, 102);
+    LeavePage(session.WaitForPage(kBeforeRepairCaption), 102);
+    LeavePage(session.WaitForPage(kBrowseCaption), 101);
     HWND repair = session.WaitForPage(kBeforeRepairCaption);
     EXPECT_EQ("Ready to repair", windowText(child(repair, 400)));
     clickButton(child(repair, 103));
