@@ -275,16 +275,22 @@ TEST(WizardPagesTest, BackLeadsToThePageBeforeWithTheChoiceKept)
     session.ExpectExitCodeZero();
 }
 
-TEST(WizardPagesTest, NextOnTheUninstallConfirmationEndsTheRun)
+TEST(WizardPagesTest, NextOnTheUninstallConfirmationUndoesAndShowsTheFinalPage)
 {
+    // The log records nothing to undo, so the undo succeeds at once: the product's key and
+    // the log go, and the final page follows the progress page.
     TWizardSession session;
+    session.WriteKeyValue("DisplayName", "Wizard Test");
     session.Start();
     HWND confirmation = GoToBeforeUninstall(session);
     EXPECT_EQ("Ready to uninstall", windowText(child(confirmation, 400)));
     EXPECT_EQ("Wizard Test is about to be removed.\rNothing has been changed yet.", windowText(child(confirmation, 401)));
     PressEnter(child(confirmation, 102));
+    HWND finished = session.WaitForPage(kFinishedCaption);
+    EXPECT_FALSE(registryKeyExists(session.keyPath()));
+    EXPECT_FALSE(fileExists(session.logPath()));
+    LeavePage(finished, 102);
     session.ExpectExitCodeZero();
-    EXPECT_TRUE(fileExists(session.logPath()));
 }
 
 // ---- repair ----
