@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the two program icons (32x32, 32 bits) as .ico files; run once, the icons are committed."""
+"""Draws the editor's program icon (32x32, 32 bits) as an .ico file; run once, the icon is committed.
+The uninstaller's icons and banners come from uninstaller/pictures/draw-pictures.py."""
 import struct, sys
 
 def ico(pixels):
@@ -28,16 +29,5 @@ def editor_icon():
         rect(p, 8, y, 23, y + 3, c)
     return p
 
-def uninstaller_icon():
-    # A box with a red arrow leaving it.
-    p = canvas()
-    rect(p, 3, 14, 25, 30, (120, 80, 30))
-    rect(p, 5, 16, 23, 28, (200, 150, 80))
-    rect(p, 12, 4, 16, 20, (200, 20, 20))
-    for i in range(6):
-        rect(p, 14 - i - 1, 4 + i, 14 + i + 1, 5 + i, (200, 20, 20))
-    return p
-
 if __name__ == '__main__':
     open(sys.argv[1] + '/editor/vlmedit.ico', 'wb').write(ico(editor_icon()))
-    open(sys.argv[1] + '/uninstaller/Uninstall.ico', 'wb').write(ico(uninstaller_icon()))
