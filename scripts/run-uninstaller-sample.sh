@@ -5,25 +5,14 @@
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-if "$root/scripts/host-arch.sh" can-run-32bit >/dev/null; then
-    arch=i686 winearch=win32
-else
-    arch=x86_64 winearch=win64
-fi
+. "$root/tests/wine/wine-tools.sh"
+wine_build_for_host "$root"
 "$root/scripts/build.sh" "$arch"
 if [ -z "${DISPLAY:-}" ]; then
     echo "No display: set DISPLAY to an X display to see the uninstaller." >&2
     exit 1
 fi
-. "$root/tests/wine/wine-tools.sh"
-wine_tools_for "$winearch"
-export WINEPREFIX=${VELLUMARK_SAMPLE_WINEPREFIX:-$HOME/.local/share/vellumark/uninstaller-sample-$winearch}
-export WINEARCH=$winearch WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=${WINEDEBUG:--all}
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$WINEPREFIX"
-    wine_prefix_fonts
-    "$WINELOADER" wineboot -i
-fi
+wine_own_prefix "${VELLUMARK_SAMPLE_WINEPREFIX:-$HOME/.local/share/vellumark/uninstaller-sample-$winearch}"
 build=${BUILD_DIR:-$root/build}/$arch
 cd "$build/tests/unins_undo"
 sample='C:\Vellumark Sample'

@@ -13,6 +13,14 @@ using namespace e2e;
 const char* const kUnsavedQuestion = "All unsaved data will be lost.\r\nDo you want to continue?";
 const char* const kPlaceholder = "http://www.example.com/";
 
+std::vector<TMenuItem> numberedItems(int count)
+{
+    std::vector<TMenuItem> items;
+    for (int i = 1; i <= count; ++i)
+        items.push_back({"Entry " + std::to_string(i), "http://www.example.com/" + std::to_string(i) + ".htm"});
+    return items;
+}
+
 bool operator==(const RowTexts& a, const RowTexts& b)
 {
     return a.index == b.index && a.caption == b.caption && a.url == b.url;

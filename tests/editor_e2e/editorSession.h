@@ -3,6 +3,7 @@
 #pragma once
 
 #include "e2eDriver.h"
+#include "jsUtil.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ std::ostream& operator<<(std::ostream& out, const RowTexts& row);
 
 extern const char* const kUnsavedQuestion;   // the question of the unsaved-data check
 extern const char* const kPlaceholder;       // the link of a new row
+
+// Items "Entry 1" to "Entry <count>" with links of their own, for large menus.
+std::vector<TMenuItem> numberedItems(int count);
 
 class EditorSession {
 public:

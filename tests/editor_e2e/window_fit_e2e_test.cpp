@@ -15,14 +15,6 @@ using namespace e2e;
 
 namespace {
 
-std::vector<TMenuItem> numberedItems(int count)
-{
-    std::vector<TMenuItem> items;
-    for (int i = 1; i <= count; ++i)
-        items.push_back({"Entry " + std::to_string(i), "http://www.example.com/" + std::to_string(i) + ".htm"});
-    return items;
-}
-
 RECT workArea()
 {
     RECT work;

@@ -46,6 +46,17 @@ void MakeFolder(const std::string& path)
         throw std::runtime_error("cannot make the folder " + path);
 }
 
+
+// A PreRunApp or RunApp value that starts the recorder with the record file and words.
+std::string RecorderEntry(const std::string& recorder, const std::string& record, const std::string& words,
+                          const std::string& windowState, const std::string& status, const std::string& wait)
+{
+    return "\"" + recorder + "\",\"" + record + "\" " + words + ",," + windowState + ",\"" + status + "\"," + wait +
+           ",1";
+}
+
+}  // namespace
+
 // A copy of the test font whose face is called `face` (8 letters, as "Webdings"), so
 // that it is no face that the system has already.
 void WriteRenamedFont(const std::string& source, const std::string& path, const std::string& face)
@@ -68,16 +79,6 @@ void WriteRenamedFont(const std::string& source, const std::string& path, const 
     replaceAll(utf16(from), utf16(face));
     e2e::writeFile(path, bytes);
 }
-
-// A PreRunApp or RunApp value that starts the recorder with the record file and words.
-std::string RecorderEntry(const std::string& recorder, const std::string& record, const std::string& words,
-                          const std::string& windowState, const std::string& status, const std::string& wait)
-{
-    return "\"" + recorder + "\",\"" + record + "\" " + words + ",," + windowState + ",\"" + status + "\"," + wait +
-           ",1";
-}
-
-}  // namespace
 
 TSampleProduct InstallSampleProduct(const TSampleOptions& o)
 {

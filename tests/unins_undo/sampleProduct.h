@@ -59,6 +59,11 @@ TSampleProduct InstallSampleProduct(const TSampleOptions& options);
 // Removes what the product left in the registry (for the end of a test).
 void RemoveSampleRegistry(const TSampleProduct& product);
 
+// Writes to `path` a copy of the font file `source` (a face of 8 letters, "Webdings")
+// whose face is called `face`, of the same length: the system refuses a second font of a
+// face that it has already.
+void WriteRenamedFont(const std::string& source, const std::string& path, const std::string& face);
+
 extern const char kSharedDllsPath[];
 extern const char kUninstallRoot[];
 

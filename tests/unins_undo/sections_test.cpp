@@ -13,6 +13,7 @@
 #include "UninstallSections.h"
 #include "UninstallUndo.h"
 #include "cvRegIni.h"
+#include "sampleProduct.h"
 #include "undoTestUtil.h"
 
 using namespace undotest;
@@ -372,27 +373,10 @@ private:
 };
 int FontChangeListener::Count = 0;
 
-// A copy of the test font whose face is called `face` (as long as "Webdings"): the system
-// refuses a second font of a face that it has already.
+// A copy of the test font whose face is called `face`.
 void WriteRenamedFont(const std::string& path, const std::string& face)
 {
-    const std::string from = "Webdings";
-    std::string bytes = e2e::readFile(BuiltFile("undoTestFont.ttf"));
-    auto replaceAll = [&bytes](const std::string& what, const std::string& with) {
-        for (size_t at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + with.size()))
-            bytes.replace(at, what.size(), with);
-    };
-    auto utf16 = [](const std::string& text) {
-        std::string wide;
-        for (char c : text) {
-            wide += '\0';
-            wide += c;
-        }
-        return wide;
-    };
-    replaceAll(from, face);
-    replaceAll(utf16(from), utf16(face));
-    e2e::writeFile(path, bytes);
+    sample::WriteRenamedFont(BuiltFile("undoTestFont.ttf"), path, face);
 }
 
 TEST_F(SectionTest, RegFontsRemoveTheFontAndItsRegistration)

@@ -33,3 +33,25 @@ wine_prefix_fonts() {
 wine_prefix_settings() {
     "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 }
+
+# wine_build_for_host ROOT: sets `arch` and `winearch` to the build that runs best here:
+# the 32-bit one that we ship where this host runs 32-bit code, else the 64-bit one.
+wine_build_for_host() {
+    if "$1/scripts/host-arch.sh" can-run-32bit >/dev/null; then
+        arch=i686 winearch=win32
+    else
+        arch=x86_64 winearch=win64
+    fi
+}
+
+# wine_own_prefix PATH: makes PATH the Wine prefix of the programs started from here on
+# (of the architecture in `winearch`), created with Wine's fonts when it does not exist.
+wine_own_prefix() {
+    wine_tools_for "$winearch" || return 1
+    export WINEPREFIX=$1 WINEARCH=$winearch WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=${WINEDEBUG:--all}
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        mkdir -p "$WINEPREFIX"
+        wine_prefix_fonts
+        "$WINELOADER" wineboot -i
+    fi
+}
