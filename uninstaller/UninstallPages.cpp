@@ -260,13 +260,7 @@ INT_PTR HandlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-std::string CompanionFileName(const std::string& logPath)
-{
-    const size_t nameStart = DirectoryPart(logPath).size();
-    const size_t dot = logPath.rfind('.');
-    const size_t stemEnd = dot != std::string::npos && dot >= nameStart ? dot : logPath.size();
-    return logPath.substr(0, stemEnd) + ".sss";
-}
+std::string CompanionFileName(const std::string& logPath) { return ChangeExtension(logPath, ".sss"); }
 
 INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {

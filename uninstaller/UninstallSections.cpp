@@ -17,6 +17,7 @@
 #include "cvRegIni.h"
 #include "cvShell.h"
 #include "cvStrUtils.h"
+#include "cvUtils.h"
 #include "cvUtils2.h"
 
 namespace {
@@ -52,29 +53,6 @@ int32_t NumberField(int number, const std::string& text, int32_t defaultValue)
 {
     int32_t value = defaultValue;
     return TryTextToInt(Field(number, text), value) ? value : defaultValue;
-}
-
-// ".hlp" in any ASCII letter case.
-bool IsHelpFileExtension(const std::string& extension)
-{
-    static const char kHelp[] = ".hlp";
-    if (extension.size() != sizeof kHelp - 1)
-        return false;
-    for (size_t i = 0; i < extension.size(); ++i) {
-        char c = extension[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != kHelp[i])
-            return false;
-    }
-    return true;
-}
-
-bool IsWin9xFamily()
-{
-    OSVERSIONINFOA info{};
-    info.dwOSVersionInfoSize = sizeof info;
-    return GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS;
 }
 
 // The lines of SectionLines replaced by their key parts and sorted by the user's locale,
@@ -163,20 +141,6 @@ std::string RegValueNamePart(const std::string& path)
 {
     const std::string name = path.substr(static_cast<size_t>(LastBackslashOutsideQuotes(path)));
     return UnquoteIfQuoted(name, '\'');
-}
-
-std::string PathExtension(const std::string& path)
-{
-    const size_t start = DirectoryPart(path).size();
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || dot < start)
-        return std::string();
-    return path.substr(dot);
-}
-
-std::string ChangeExtension(const std::string& path, const std::string& extension)
-{
-    return path.substr(0, path.size() - PathExtension(path).size()) + extension;
 }
 
 int WindowStateCommand(const std::string& field)
@@ -305,7 +269,7 @@ void UndoFonts()
 {
     LoadSectionLines("RegFonts");
     const size_t count = SectionLines->size();
-    const std::string fontsKey = FontsKeyPath(IsWin9xFamily());
+    const std::string fontsKey = FontsKeyPath(!IsNtFamily());
     for (size_t i = 0; i < count; ++i) {
         const std::string& line = (*SectionLines)[i];
         const std::string fontFile = ValuePart(line);
@@ -364,7 +328,7 @@ void UndoCopyFiles()
         const std::string mask = LineKey((*SectionLines)[i]);
         if (!IsKeptSharedFile(mask)) {
             DeleteMatchingFiles(mask);
-            if (IsHelpFileExtension(PathExtension(mask))) {
+            if (SameTextAscii(PathExtension(mask), ".hlp")) {
                 DeleteMatchingFiles(ChangeExtension(mask, ".gid"));
                 DeleteMatchingFiles(ChangeExtension(mask, ".fts"));
             }

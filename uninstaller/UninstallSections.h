@@ -37,11 +37,6 @@ int LastBackslashOutsideQuotes(const std::string& path);
 std::string RegKeyPart(const std::string& path);
 // The value name after it (the whole text without one), one level of single quotes removed.
 std::string RegValueNamePart(const std::string& path);
-// The path with the extension of its last component replaced, or `extension` appended
-// when it has none ("C:\Menu\App 1.5" with ".lnk" gives "C:\Menu\App 1.lnk").
-std::string ChangeExtension(const std::string& path, const std::string& extension);
-// The extension of the path's last component, point included; empty without one.
-std::string PathExtension(const std::string& path);
 // The ShowWindow command for the window-state field of a PreRunApp or RunApp entry.
 int WindowStateCommand(const std::string& field);
 // True when a line of KeptSharedFiles has a name part equal to the text (user's locale,

@@ -157,6 +157,20 @@ std::string DirectoryPart(const std::string& path)
     return path.substr(0, end);
 }
 
+std::string PathExtension(const std::string& path)
+{
+    const size_t start = DirectoryPart(path).size();
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < start)
+        return std::string();
+    return path.substr(dot);
+}
+
+std::string ChangeExtension(const std::string& path, const std::string& extension)
+{
+    return path.substr(0, path.size() - PathExtension(path).size()) + extension;
+}
+
 std::string AddTrailingBackslash(const std::string& path)
 {
     if (path.empty() || path.back() == '\\')

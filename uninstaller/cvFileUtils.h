@@ -32,6 +32,11 @@ EInOutError InOutErrorWithText(DWORD code, const std::string& message);
 // The path up to and including its last "\" or ":" (never the second byte of a
 // double-byte character); "" when it has neither.
 std::string DirectoryPart(const std::string& path);
+// The extension of the path's last component, point included; empty without one.
+std::string PathExtension(const std::string& path);
+// The path with the extension of its last component replaced, or `extension` appended
+// when it has none ("C:\Menu\App 1.5" with ".lnk" gives "C:\Menu\App 1.lnk").
+std::string ChangeExtension(const std::string& path, const std::string& extension);
 
 // The path with "\" appended when it is not empty and its last byte is not "\".
 std::string AddTrailingBackslash(const std::string& path);

@@ -77,9 +77,7 @@ bool UnregisterServerFile(const std::string& path)
 {
     if (UnregisterViaEntry(path))
         return true;
-    std::string name = path.substr(DirectoryPart(path).size());
-    std::string::size_type dot = name.rfind('.');
-    if (dot == std::string::npos || !SameTextAscii(name.substr(dot), ".exe"))
+    if (!SameTextAscii(PathExtension(path), ".exe"))
         return false;
     return UnregisterViaSwitch(path);
 }

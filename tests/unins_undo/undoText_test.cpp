@@ -6,6 +6,7 @@
 
 #include "UninstallSections.h"
 #include "UninstallUndo.h"
+#include "cvFileUtils.h"
 
 namespace {
 
