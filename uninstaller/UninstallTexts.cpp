@@ -19,24 +19,6 @@ const size_t kFaceNameChars = LF_FACESIZE - 1;
 
 std::string WithLineBreaks(const std::string& text) { return ReplaceAllText(text, kLineBreak, "\r"); }
 
-// A memory device context (CreateCompatibleDC), deleted with DeleteDC.
-class TMemoryDC {
-public:
-    explicit TMemoryDC(HDC compatibleWith) : dc_(CreateCompatibleDC(compatibleWith)) {}
-    TMemoryDC(const TMemoryDC&) = delete;
-    TMemoryDC& operator=(const TMemoryDC&) = delete;
-    ~TMemoryDC()
-    {
-        if (dc_)
-            DeleteDC(dc_);
-    }
-    HDC get() const { return dc_; }
-    explicit operator bool() const { return dc_ != nullptr; }
-
-private:
-    HDC dc_;
-};
-
 // The font of a spec, made with the log's charset.
 TGdiObject CreateSpecFont(const TFontSpec& spec)
 {
@@ -191,7 +173,7 @@ void DrawBanner(HDC dc, const std::string& bitmapName)
     const RECT area = ClientRectOfDC(dc);
     const int width = RectWidth(area);
     const int height = RectHeight(area);
-    TMemoryDC image(dc);
+    TMemoryDC image(CreateCompatibleDC(dc));
     TGdiObject imageBitmap(CreateCompatibleBitmap(dc, width, height));
     if (!image || !imageBitmap)
         return;
@@ -200,7 +182,7 @@ void DrawBanner(HDC dc, const std::string& bitmapName)
     FillRect(image.get(), &imageRect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     {
         TGdiObject banner(LoadBitmapA(GetModuleHandleA(nullptr), bitmapName.c_str()));
-        TMemoryDC bannerDC(dc);
+        TMemoryDC bannerDC(CreateCompatibleDC(dc));
         if (banner && bannerDC) {
             TSelectGuard bannerSelection(bannerDC.get(), banner.get());
             BitBlt(image.get(), 0, 0, width, height, bannerDC.get(), 0, 0, SRCCOPY);

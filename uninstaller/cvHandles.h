@@ -107,6 +107,13 @@ struct TGdiObjectTraits {
     static bool Free(HGDIOBJ object) noexcept { return DeleteObject(object) != FALSE; }
 };
 
+struct TMemoryDCTraits {
+    using THandle = HDC;
+    static HDC None() noexcept { return nullptr; }
+    static bool IsNone(HDC dc) noexcept { return dc == nullptr; }
+    static bool Free(HDC dc) noexcept { return DeleteDC(dc) != FALSE; }
+};
+
 // A kernel handle (file, process, thread, event); both nullptr and INVALID_HANDLE_VALUE
 // stand for no handle.
 using TKernelHandle = TOwnedHandle<TKernelHandleTraits>;
@@ -116,6 +123,9 @@ using TRegKeyHandle = TOwnedHandle<TRegKeyTraits>;
 using TLibraryHandle = TOwnedHandle<TLibraryTraits>;
 // An item id list that the shell allocated (CoTaskMemFree).
 using TItemIdList = TOwnedHandle<TItemIdListTraits>;
+
+// A memory device context made with CreateCompatibleDC (DeleteDC).
+using TMemoryDC = TOwnedHandle<TMemoryDCTraits>;
 
 // A GDI object made by the program: font, bitmap, brush, pen (DeleteObject). It must not
 // be selected into a device context when it is freed (TSelectGuard below restores first).

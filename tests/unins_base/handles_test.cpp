@@ -240,6 +240,20 @@ TEST(GdiObject, DeletesTheObjectOnce)
     EXPECT_EQ(GetObjectType(raw), 0u) << "deleted at the end of the last owner";
 }
 
+TEST(MemoryDC, DeletesTheContextOnce)
+{
+    HDC raw = CreateCompatibleDC(nullptr);
+    ASSERT_TRUE(raw != nullptr);
+    {
+        TMemoryDC first(raw);
+        TMemoryDC second(std::move(first));
+        EXPECT_FALSE(first);
+        EXPECT_EQ(second.get(), raw);
+        EXPECT_EQ(GetObjectType(raw), static_cast<DWORD>(OBJ_MEMDC));
+    }
+    EXPECT_EQ(GetObjectType(raw), 0u) << "deleted at the end of the last owner";
+}
+
 TEST(DrawingGuards, SelectionIsUndoneBeforeTheContextGoes)
 {
     TGdiObject font(CreateFontA(20, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial"));
