@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Uninstall.h"
+#include "UninstallShared.h"
 #include "UninstallUndo.h"
 #include "cvFileFind.h"
 #include "cvFileUtils.h"
@@ -76,6 +77,30 @@ void DeleteFoundFile(const std::string& path, DWORD attributes)
                                                                      : ForceDeleteFile(path);
     if (!deleted && !ForceDeleteFile(path))
         DeleteFileOnReboot(path);
+}
+
+// Every file that the path or mask matches, but those that stay installed as shared
+// files: each match is looked at on its own, whatever the line's spelling.
+void DeleteMatchingFilesBut(const std::string& mask, const TKeptSharedFiles& kept)
+{
+    // A path without wildcards matches only itself; the system searches a folder entry by
+    // entry, which for thousands of files in one folder costs more than the deletion.
+    if (mask.find_first_of("*?", DirectoryPart(mask).size()) == std::string::npos) {
+        const DWORD attributes = GetFileAttributesA(mask.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | kVolumeLabel)) != 0)
+            return;
+        if (!kept.Holds(mask))
+            DeleteFoundFile(mask, attributes);
+        return;
+    }
+    TSearchRecEx search;
+    DWORD found = SearchFirst(mask, 0, FILE_ATTRIBUTE_DIRECTORY | kVolumeLabel, search);
+    while (found == 0) {
+        if (!kept.Holds(search.FullPath))
+            DeleteFoundFile(search.FullPath, search.Attributes);
+        found = SearchNext(search);
+    }
+    SearchClose(search);
 }
 
 void UndoAddReg()
@@ -160,14 +185,7 @@ int WindowStateCommand(const std::string& field)
     }
 }
 
-bool IsKeptSharedFile(const std::string& text)
-{
-    for (const std::string& line : *KeptSharedFiles) {
-        if (SameNameIgnoringCase(NamePart(line), text))
-            return true;
-    }
-    return false;
-}
+bool IsKeptSharedFile(const std::string& text) { return TKeptSharedFiles(*KeptSharedFiles).Holds(text); }
 
 std::string FontsKeyPath(bool win9xFamily) { return win9xFamily ? k9xFontsKey : kNtFontsKey; }
 
@@ -270,10 +288,11 @@ void UndoFonts()
     LoadSectionLines("RegFonts");
     const size_t count = SectionLines->size();
     const std::string fontsKey = FontsKeyPath(!IsNtFamily());
+    const TKeptSharedFiles kept(*KeptSharedFiles);
     for (size_t i = 0; i < count; ++i) {
         const std::string& line = (*SectionLines)[i];
         const std::string fontFile = ValuePart(line);
-        if (!IsKeptSharedFile(fontFile)) {
+        if (!kept.Holds(fontFile)) {
             const std::string face = NamePart(line);
             ShowStatus(StatusFont, face);
             RemoveFontResourceA(fontFile.c_str());
@@ -290,9 +309,10 @@ void UndoComServers()
 {
     LoadSectionLines("RegServers");
     const size_t count = SectionLines->size();
+    const TKeptSharedFiles kept(*KeptSharedFiles);
     for (size_t i = 0; i < count; ++i) {
         const std::string server = LineKey((*SectionLines)[i]);
-        if (!IsKeptSharedFile(server)) {
+        if (!kept.Holds(server)) {
             ShowStatus(StatusComServer, server);
             UnregisterComFile(server);
         }
@@ -300,37 +320,20 @@ void UndoComServers()
     }
 }
 
-void DeleteMatchingFiles(const std::string& mask)
-{
-    // A path without wildcards matches only itself; the system searches a folder entry by
-    // entry, which for thousands of files in one folder costs more than the deletion.
-    if (mask.find_first_of("*?", DirectoryPart(mask).size()) == std::string::npos) {
-        const DWORD attributes = GetFileAttributesA(mask.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | kVolumeLabel)) != 0)
-            return;
-        DeleteFoundFile(mask, attributes);
-        return;
-    }
-    TSearchRecEx search;
-    DWORD found = SearchFirst(mask, 0, FILE_ATTRIBUTE_DIRECTORY | kVolumeLabel, search);
-    while (found == 0) {
-        DeleteFoundFile(search.FullPath, search.Attributes);
-        found = SearchNext(search);
-    }
-    SearchClose(search);
-}
+void DeleteMatchingFiles(const std::string& mask) { DeleteMatchingFilesBut(mask, TKeptSharedFiles(*KeptSharedFiles)); }
 
 void UndoCopyFiles()
 {
     LoadSectionLines("CopyFiles");
     const size_t count = SectionLines->size();
+    const TKeptSharedFiles kept(*KeptSharedFiles);
     for (size_t i = 0; i < count; ++i) {
         const std::string mask = LineKey((*SectionLines)[i]);
-        if (!IsKeptSharedFile(mask)) {
-            DeleteMatchingFiles(mask);
+        if (!kept.Holds(mask)) {
+            DeleteMatchingFilesBut(mask, kept);
             if (SameTextAscii(PathExtension(mask), ".hlp")) {
-                DeleteMatchingFiles(ChangeExtension(mask, ".gid"));
-                DeleteMatchingFiles(ChangeExtension(mask, ".fts"));
+                DeleteMatchingFilesBut(ChangeExtension(mask, ".gid"), kept);
+                DeleteMatchingFilesBut(ChangeExtension(mask, ".fts"), kept);
             }
         }
         ProgressStep();

@@ -24,8 +24,10 @@ void UndoComServers();   // RegServers: COM servers unregistered
 void UndoCopyFiles();    // CopyFiles: files and masks, help files with ".gid" and ".fts"
 void UndoDirectories();  // CreateDirs: the log deleted, then the directories, deepest first
 
-// Deletes every file (no directory, no volume label) that the path or mask matches;
-// a file that cannot be deleted now is scheduled for deletion at the next restart.
+// Deletes every file (no directory, no volume label) that the path or mask matches,
+// but a shared file that stays installed (each match compared as a file with
+// KeptSharedFiles); a file that cannot be deleted now is scheduled for deletion at the
+// next restart.
 void DeleteMatchingFiles(const std::string& mask);
 
 // ---- window-free parts ----
@@ -39,8 +41,8 @@ std::string RegKeyPart(const std::string& path);
 std::string RegValueNamePart(const std::string& path);
 // The ShowWindow command for the window-state field of a PreRunApp or RunApp entry.
 int WindowStateCommand(const std::string& field);
-// True when a line of KeptSharedFiles has a name part equal to the text (user's locale,
-// case ignored): the shared file stays installed.
+// True when the text names a file that a line of KeptSharedFiles keeps, compared as files
+// (TKeptSharedFiles): the shared file stays installed.
 bool IsKeptSharedFile(const std::string& text);
 // The registry path of the font registrations for the platform family.
 std::string FontsKeyPath(bool win9xFamily);

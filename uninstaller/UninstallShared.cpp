@@ -2,6 +2,8 @@
 // other product uses any more is deleted.
 #include "UninstallShared.h"
 
+#include <algorithm>
+
 #include "Uninstall.h"
 #include "UninstallTexts.h"
 #include "UninstallUndo.h"
@@ -58,7 +60,86 @@ void OnQuestionCommand(HWND dialog, int id)
     }
 }
 
+typedef DWORD(WINAPI* TGetLongPathName)(LPCSTR, LPSTR, DWORD);
+
+// GetLongPathNameA where the system has it (not the first Windows 95).
+TGetLongPathName LongPathFunction()
+{
+    static const TGetLongPathName function = reinterpret_cast<TGetLongPathName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA")));
+    return function;
+}
+
+// A system call that fills a buffer of the given size and returns the length written, or
+// the size needed when the buffer is too small, or 0 on failure.
+template <typename Call>
+bool CallForText(Call call, std::string& text)
+{
+    std::string buffer(MAX_PATH, '\0');
+    DWORD length = call(&buffer[0], static_cast<DWORD>(buffer.size()));
+    if (length >= buffer.size()) {
+        buffer.assign(length + 1, '\0');
+        length = call(&buffer[0], static_cast<DWORD>(buffer.size()));
+    }
+    if (length == 0 || length >= buffer.size())
+        return false;
+    buffer.resize(length);
+    text.swap(buffer);
+    return true;
+}
+
+bool LongPathOf(const std::string& path, std::string& longPath)
+{
+    const TGetLongPathName getLongPath = LongPathFunction();
+    return getLongPath &&
+           CallForText([&](char* buffer, DWORD size) { return getLongPath(path.c_str(), buffer, size); }, longPath);
+}
+
 }  // namespace
+
+std::string FullLongPath(const std::string& path)
+{
+    std::string full;
+    if (!CallForText([&](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); },
+                     full))
+        return path;
+    std::string longPath;
+    if (LongPathOf(full, longPath))
+        return longPath;
+    // A file that is gone, or a mask: the long form of its folder and the name as written.
+    const std::string folder = DirectoryPart(full);
+    if (!folder.empty() && LongPathOf(folder, longPath))
+        return AddTrailingBackslash(longPath) + full.substr(folder.size());
+    return full;
+}
+
+TKeptSharedFiles::TKeptSharedFiles(const std::vector<std::string>& lines)
+{
+    for (const std::string& line : lines) {
+        for (const std::string& name : {LineKey(line), NamePart(line)}) {
+            if (name.empty() || std::find(texts_.begin(), texts_.end(), name) != texts_.end())
+                continue;
+            texts_.push_back(name);
+            files_.push_back(FullLongPath(name));
+        }
+    }
+}
+
+bool TKeptSharedFiles::Holds(const std::string& path) const
+{
+    if (texts_.empty())
+        return false;
+    for (const std::string& text : texts_) {
+        if (SameNameIgnoringCase(text, path))
+            return true;
+    }
+    const std::string file = FullLongPath(path);
+    for (const std::string& kept : files_) {
+        if (SameNameIgnoringCase(kept, file))
+            return true;
+    }
+    return false;
+}
 
 std::string SharedFileName(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
 

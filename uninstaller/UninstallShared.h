@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 // Answers of the shared-file question (the dialog's results).
 enum TSharedAnswer : int { AnswerYes = 6, AnswerNo = 7, AnswerNoToAll = 9, AnswerYesToAll = 10 };
@@ -27,3 +28,24 @@ extern const char kSharedDllsKey[];
 // and including that character).
 std::string SharedFileName(const std::string& path);
 std::string SharedFileFolder(const std::string& path);
+
+// The files that a list of SharedFiles lines keeps, compared as files: both sides made
+// absolute (against the current directory) and long, then compared by the user's locale
+// with case ignored, so that a mask's match, a short (8.3) name, another letter case or a
+// relative line all find the file they name. A line names its file by its key part (the
+// file DecideSharedFiles decided about) and by its name part, as the list was read before.
+class TKeptSharedFiles {
+public:
+    explicit TKeptSharedFiles(const std::vector<std::string>& lines);
+    // True when the path or mask text names a file that stays installed.
+    bool Holds(const std::string& path) const;
+    bool Empty() const { return texts_.empty(); }
+
+private:
+    std::vector<std::string> texts_;  // the names as written
+    std::vector<std::string> files_;  // the same names made absolute and long
+};
+
+// The path made absolute and long (GetFullPathName, then GetLongPathName; a path whose
+// file does not exist gets its folder's long form); as far as the system could resolve it.
+std::string FullLongPath(const std::string& path);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Uninstall.h"
+#include "UninstallSections.h"
 #include "UninstallShared.h"
 #include "cvFileUtils.h"
 #include "cvRegIni.h"
@@ -247,6 +249,124 @@ TEST_F(SharedFilesTest, WithoutASharedFilesSectionNothingIsAskedOrTouched)
     EXPECT_TRUE(KeptSharedFiles->empty());
     EXPECT_TRUE(page.record().StatusTexts.empty());
     EXPECT_EQ(0, Counter(files_[0]));
+}
+
+}  // namespace
+
+// ---- kept shared files compared as files ----
+
+namespace {
+
+// A shared file in a folder with a long name, the same file's short (8.3) name, and a
+// file beside it that only a mask names; the current folder is the root, as the
+// uninstaller's folder is during the undo.
+class KeptSharedFileSpellingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateDirectoryA((root_ / "Common Files").c_str(), nullptr);
+        CreateDirectoryA((root_ / "a=b").c_str(), nullptr);
+        MakeFiles();
+        char shortName[MAX_PATH] = "";
+        ASSERT_GT(GetShortPathNameA(shared_.c_str(), shortName, MAX_PATH), 0u);
+        short_ = shortName;
+        ASSERT_NE(short_, shared_) << "no short name here";
+    }
+    void MakeFiles()
+    {
+        for (const std::string& file : {shared_, other_, equals_})
+            e2e::writeFile(file, "x");
+    }
+    static std::string Upper(std::string text)
+    {
+        CharUpperBuffA(&text[0], static_cast<DWORD>(text.size()));
+        return text;
+    }
+    static int Counter(const std::string& file)
+    {
+        DWORD value = 0;
+        return e2e::readRegistryDword(kSharedDllsKey, file, value) ? static_cast<int>(value) : -1;
+    }
+
+    e2e::TempFolder root_{"undo-kept-spelling"};
+    e2e::CurrentFolderScope current_{root_.path()};
+    const std::string shared_ = root_ / "Common Files\\Shared Library.dll";
+    const std::string relative_ = "Common Files\\Shared Library.dll";
+    const std::string other_ = root_ / "Common Files\\other.dll";
+    const std::string equals_ = root_ / "a=b\\s.dll";
+    std::string short_;
+};
+
+TEST_F(KeptSharedFileSpellingTest, CopyFilesNeverDeletesAKeptFileHoweverALineSpellsIt)
+{
+    const std::string mask = root_ / "Common Files\\*.dll";
+    const struct {
+        const char* title;
+        std::string listed;  // the SharedFiles line's file
+        TLines copied;       // the CopyFiles lines' files
+        int counter;         // before the undo
+        std::vector<int> answers;
+        bool goes;
+    } cases[] = {
+        // Kept: no CopyFiles line of its own (no question, the counter untouched), or No.
+        {"mask", shared_, {mask}, 3, {}, false},
+        {"8.3 name in CopyFiles", shared_, {short_}, 3, {}, false},
+        {"8.3 name in SharedFiles", short_, {shared_}, 3, {}, false},
+        {"another case, answered No", shared_, {Upper(shared_), Upper(mask)}, 1, {kNo}, false},
+        {"relative mask", shared_, {"Common Files\\*.dll"}, 3, {}, false},
+        {"relative SharedFiles line", relative_, {shared_}, 3, {}, false},
+        {"relative line and mask", relative_, {"Common Files\\*.dll"}, 3, {}, false},
+        {"path that holds =", equals_, {equals_}, 3, {}, false},
+        // Answered Yes: the file goes, whatever else covers it.
+        {"mask, Yes", shared_, {shared_, mask}, 1, {kYes}, true},
+        {"8.3 name, Yes", short_, {short_, mask}, 1, {kYes}, true},
+        {"another case, Yes", shared_, {Upper(shared_), Upper(mask)}, 1, {kYes}, true},
+        {"relative line, Yes", relative_, {relative_, "Common Files\\*.dll"}, 1, {kYes}, true},
+    };
+    for (const auto& c : cases) {
+        MakeFiles();
+        WriteRegDword(kSharedDllsKey, c.listed, static_cast<DWORD>(c.counter));
+        TLines copyLines;
+        for (const std::string& line : c.copied)
+            copyLines.push_back(line + "=1");
+        TRecordingPage page;
+        OwnerWindow = page.window();
+        size_t asked = 0;
+        {
+            TScratchLog log(LogOf({{"Strings", NumberedStatusTexts()},
+                                   {"SharedFiles", {c.listed + "=1"}},
+                                   {"CopyFiles", copyLines}}));
+            TAnswerer answerer(page.window(), c.answers);
+            DecideSharedFiles();
+            asked = answerer.Questions().size();
+            UndoCopyFiles();
+        }
+        OwnerWindow = nullptr;
+        EXPECT_EQ(c.answers.size(), asked) << c.title;
+        const std::string& file = c.listed == equals_ ? equals_ : shared_;
+        EXPECT_EQ(!c.goes, e2e::fileExists(file)) << c.title;
+        EXPECT_EQ(c.goes ? -1 : c.counter, Counter(c.listed)) << c.title;
+        const bool masked = std::any_of(c.copied.begin(), c.copied.end(),
+                                        [](const std::string& line) { return line.find('*') != std::string::npos; });
+        if (masked) {
+            EXPECT_FALSE(e2e::fileExists(other_)) << c.title << ": the mask's other file stays";
+        }
+        DeleteRegValue(kSharedDllsKey, c.listed);
+    }
+}
+
+TEST_F(KeptSharedFileSpellingTest, RegServersAndRegFontsLeaveAKeptFileAloneHoweverALineSpellsIt)
+{
+    TRecordingPage page;
+    StepsDone = 0;
+    TScratchLog log(LogOf({{"Strings", NumberedStatusTexts()},
+                           {"RegServers", {short_ + "=1", relative_ + "=1", Upper(shared_) + "=1", other_ + "=1"}},
+                           {"RegFonts", {"Kept Face=" + short_, "Relative Face=" + relative_}}}));
+    KeptSharedFiles->push_back(shared_ + "=1");
+    UndoComServers();
+    UndoFonts();
+    EXPECT_EQ(TLines{"16 " + other_}, page.record().StatusTexts);
+    EXPECT_EQ(6, StepsDone);
 }
 
 }  // namespace
