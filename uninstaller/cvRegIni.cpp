@@ -34,17 +34,28 @@ bool createKey(TRegKeyHandle& key, const std::string& path)
 
 const char kCrLf[] = "\r\n";
 
-// Position of the last backslash of the text, read in the ANSI code page so that the
-// second byte of a double-byte character is never taken for one; npos when none.
-std::string::size_type LastBackslash(const std::string& text)
+// True when the key has at least one subkey (or cannot be opened to tell).
+bool HasSubKeys(const std::string& path)
 {
-    std::string::size_type last = std::string::npos;
-    const char* start = text.c_str();
-    for (const char* p = start; *p; p = CharNextA(p)) {
-        if (*p == '\\')
-            last = static_cast<std::string::size_type>(p - start);
-    }
-    return last;
+    TRegKeyHandle key;
+    if (!openKey(key, path, KEY_READ))
+        return false;
+    char name[1024];
+    DWORD length = sizeof name;
+    return RegEnumKeyExA(key.get(), 0, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_NO_MORE_ITEMS;
+}
+
+// The key named by the path, deleted by name from its parent with `deleter`.
+bool DeleteKeyByName(const std::string& keyPath, TRegKeyDeleter deleter)
+{
+    const std::string::size_type slash = LastBackslash(keyPath);
+    const std::string name = slash == std::string::npos ? keyPath : keyPath.substr(slash + 1);
+    const std::string parentPath = slash == std::string::npos ? std::string() : keyPath.substr(0, slash);
+    // An empty name would make the system delete the parent key itself.
+    if (name.empty())
+        return false;
+    TRegKeyHandle parent;
+    return openKey(parent, parentPath, KEY_WRITE) && deleter(parent.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 // REG_MULTI_SZ data of the lines: each line ended by a NUL, then one more NUL.
@@ -98,6 +109,17 @@ bool ReadRegBytes(const std::string& path, const std::string& name, std::string&
 }
 
 }  // namespace
+
+std::string::size_type LastBackslash(const std::string& text, UINT codePage)
+{
+    std::string::size_type last = std::string::npos;
+    const char* start = text.c_str();
+    for (const char* p = start; *p; p = CharNextExA(static_cast<WORD>(codePage), p, 0)) {
+        if (*p == '\\')
+            last = static_cast<std::string::size_type>(p - start);
+    }
+    return last;
+}
 
 void ParseRegPath(const std::string& path, HKEY& root, std::string& subKey)
 {
@@ -304,28 +326,32 @@ bool DeleteRegValue(const std::string& path, const std::string& name)
     return openKey(key, path, KEY_WRITE) && RegDeleteValueA(key.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
-bool DeleteRegKey(const std::string& path, bool recursive)
+bool DeleteRegKey(const std::string& path, bool recursive) { return DeleteRegKeyWith(path, recursive, RegDeleteKeyA); }
+
+bool DeleteRegKeyWith(const std::string& path, bool recursive, TRegKeyDeleter deleter)
 {
-    // Key paths come from the install log and the product id. A path that names a root,
-    // or whose key name is empty ("...\Uninstall\" with an empty id appended), would
-    // otherwise take a whole branch of the registry with it.
+    // A root key is never deleted, whatever the system would make of its name.
     HKEY root;
     std::string subKey;
     ParseRegPath(path, root, subKey);
-    if (subKey.empty() || StripTrailingBackslash(path).size() != path.size())
+    if (subKey.empty())
         return false;
-
-    if (recursive) {
-        std::vector<std::string> children;
-        GetSubKeyNames(path, children);
-        for (const std::string& child : children)
-            DeleteRegKey(AddTrailingBackslash(path) + child, true);
+    if (!recursive) {
+        // The 9x family's RegDeleteKey takes the subkeys with the key; a key that another
+        // product has filled since must stay, as the NT family keeps it.
+        const std::string keyPath = StripTrailingBackslash(path);
+        return !HasSubKeys(keyPath) && DeleteKeyByName(keyPath, deleter);
     }
 
-    std::string keyPath = StripTrailingBackslash(path);
-    std::string::size_type slash = LastBackslash(keyPath);
-    std::string name = slash == std::string::npos ? keyPath : keyPath.substr(slash + 1);
-    std::string parentPath = slash == std::string::npos ? std::string() : keyPath.substr(0, slash);
-    TRegKeyHandle parent;
-    return openKey(parent, parentPath, KEY_WRITE) && RegDeleteKeyA(parent.get(), name.c_str()) == ERROR_SUCCESS;
+    // The whole tree goes: only for the product's uninstall key. A path whose key name
+    // is empty ("...\Uninstall\" with an empty id appended) would otherwise take a whole
+    // branch of the registry with it.
+    if (StripTrailingBackslash(path).size() != path.size())
+        return false;
+    std::vector<std::string> children;
+    GetSubKeyNames(path, children);
+    for (const std::string& child : children)
+        DeleteRegKeyWith(AddTrailingBackslash(path) + child, true, deleter);
+    return DeleteKeyByName(path, deleter);
 }
+

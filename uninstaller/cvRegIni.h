@@ -65,10 +65,20 @@ bool WriteRegFromText(const std::string& path, const std::string& name, DWORD ty
 bool DeleteRegValue(const std::string& path, const std::string& name);
 // Deletes the key, with all its subkeys first when `recursive` is set (a subkey that
 // cannot be deleted does not stop the others). True when the key itself was deleted.
-// The path comes from outside (install log, product id), so a path that names a root
-// key, or one that ends in a backslash (its key name is empty, as when an empty name
-// was appended to a parent path), deletes nothing and gives false.
+// Without `recursive`, one trailing backslash is ignored and a key that still has
+// subkeys stays (false), on every platform. With it the path comes from the product id,
+// so a path that ends in a backslash (its key name is empty, as when an empty name was
+// appended to a parent path) deletes nothing and gives false. A path that names a root
+// key, and a key name that is empty, are never deleted.
 bool DeleteRegKey(const std::string& path, bool recursive);
+// The system's deletion of a subkey by name (RegDeleteKeyA's form).
+typedef LONG(WINAPI* TRegKeyDeleter)(HKEY parent, LPCSTR name);
+// DeleteRegKey with the given deletion in place of RegDeleteKeyA.
+bool DeleteRegKeyWith(const std::string& path, bool recursive, TRegKeyDeleter deleter);
+// Position of the last backslash of the text, read character by character in the code
+// page (CP_ACP: the system's ANSI code page), so that the second byte of a double-byte
+// character is never taken for one; npos when there is none.
+std::string::size_type LastBackslash(const std::string& text, UINT codePage = CP_ACP);
 
 // ---- INI files by name ----
 // Reads and writes INI files by file name through a cache of open TcvIniFile objects,

@@ -421,4 +421,38 @@ TEST(DeleteRegKey, RefusesARootKey)
         RegDeleteKeyA(HKEY_CURRENT_USER, decoy);
 }
 
+// The 9x family's RegDeleteKey: the key goes with all its subkeys.
+LONG WINAPI DeleteKeyAsWin9x(HKEY parent, LPCSTR name) { return SHDeleteKeyA(parent, name); }
+
+TEST_F(RegistryTest, WithoutTheRecursiveFlagAKeyWithSubkeysStaysOnEitherFamily)
+{
+    MakeKey("Vendor\\Other");  // another product's key below the one this product made
+    MakeKey("Ours");
+    for (TRegKeyDeleter deleter : {TRegKeyDeleter(RegDeleteKeyA), TRegKeyDeleter(DeleteKeyAsWin9x)}) {
+        EXPECT_FALSE(DeleteRegKeyWith(Path("Vendor"), false, deleter));
+        EXPECT_FALSE(DeleteRegKeyWith(Path("Vendor") + "\\", false, deleter));
+        EXPECT_TRUE(KeyExists("Vendor\\Other"));
+    }
+    EXPECT_TRUE(DeleteRegKeyWith(Path("Ours"), false, DeleteKeyAsWin9x));
+    EXPECT_FALSE(KeyExists("Ours"));
+    // The deletion of the uninstall key still takes its whole tree.
+    EXPECT_TRUE(DeleteRegKeyWith(Path("Vendor"), true, DeleteKeyAsWin9x));
+    EXPECT_FALSE(KeyExists("Vendor"));
+}
+
+TEST_F(RegistryTest, WithoutTheRecursiveFlagOneTrailingBackslashIsIgnored)
+{
+    MakeKey("Created");
+    MakeKey("Twice");
+    MakeKey("Uninstall\\Product");
+    EXPECT_TRUE(DeleteRegKey(Path("Created") + "\\", false));
+    EXPECT_FALSE(KeyExists("Created"));
+    // A second backslash leaves an empty key name, which never means its parent.
+    EXPECT_FALSE(DeleteRegKey(Path("Twice") + "\\\\", false));
+    EXPECT_TRUE(KeyExists("Twice"));
+    // The recursive deletion keeps refusing a trailing backslash.
+    EXPECT_FALSE(DeleteRegKey(Path("Uninstall\\Product") + "\\", true));
+    EXPECT_TRUE(KeyExists("Uninstall\\Product"));
+}
+
 }  // namespace

@@ -540,4 +540,18 @@ TEST_F(RunAppTest, SectionsWithoutEntriesSucceed)
     EXPECT_TRUE(Statuses().empty());
 }
 
+// A CreateKeys line may end its key in a backslash; the key it names goes all the same.
+TEST_F(SectionTest, CreateKeysIgnoreOneTrailingBackslash)
+{
+    TScratchKey scratch("undo-keys-slash");
+    const std::string k = scratch.path();
+    for (const char* key : {"App\\Sub", "Vendor\\NotOurs"})
+        WriteValue(k + "\\" + key, "v", REG_SZ, std::string("1") + '\0');
+    TScratchLog log(Log("CreateKeys", {k + "\\App\\=1", k + "\\App\\Sub\\=1", k + "\\Vendor\\=1"}));
+    UndoRegistry();
+    EXPECT_FALSE(e2e::registryKeyExists(k + "\\App"));
+    EXPECT_TRUE(e2e::registryKeyExists(k + "\\Vendor\\NotOurs"));
+    EXPECT_EQ(3, StepsDone);
+}
+
 }  // namespace
