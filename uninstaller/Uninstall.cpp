@@ -113,9 +113,11 @@ void RunFlow()
 
 }  // namespace
 
-bool AppIdNamesOwnKey(const std::string& appId)
+bool AppIdNamesOwnKey(const std::string& appId, UINT codePage)
 {
-    return !appId.empty() && appId != "." && appId != ".." && appId.find('\\') == std::string::npos &&
+    // "\\" is looked for as a character: in a double-byte code page it is also the second
+    // byte of many characters.
+    return !appId.empty() && appId != "." && appId != ".." && LastBackslash(appId, codePage) == std::string::npos &&
            appId.find('\0') == std::string::npos;
 }
 

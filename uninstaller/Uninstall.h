@@ -63,8 +63,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 // Opens SetupFileName through the shell with "-repair " and the AppID; does not wait.
 void StartRepair();
 // True when "Uninstall\" + appId names one product's own key directly under "Uninstall":
-// not empty, no "\" and no zero character in it, and neither "." nor "..". Any other id
-// could make the deletion after the undo reach the "Uninstall" key or another key.
-bool AppIdNamesOwnKey(const std::string& appId);
+// not empty, no "\" character (read in the code page) and no zero character in it, and
+// neither "." nor "..". Any other id could make the deletion after the undo reach the
+// "Uninstall" key or another key.
+bool AppIdNamesOwnKey(const std::string& appId, UINT codePage = CP_ACP);
 // The unit's finalization: releases the seven text variables of the run state.
 void ReleaseUninstallState();

@@ -147,7 +147,9 @@ int LastBackslashOutsideQuotes(const std::string& path)
         if (openQuote != '\0') {
             if (c == openQuote)
                 openQuote = '\0';
-        } else if (c == '"' || c == '\'') {
+        } else if ((c == '"' || c == '\'') && i > 0 && path.rfind(c, i - 1) != std::string::npos) {
+            // Only a quote that is closed further on opens a stretch: the lone quote of
+            // a name such as Don't ask is an ordinary character.
             openQuote = c;
         } else if (c == '\\') {
             return static_cast<int>(i) + 1;

@@ -33,7 +33,8 @@ void DeleteMatchingFiles(const std::string& mask);
 // ---- window-free parts ----
 
 // Position (from 1) of the last backslash of a registry path text that stands outside
-// a double- or single-quoted stretch, scanning from the end; 0 when there is none.
+// a double- or single-quoted stretch, scanning from the end; 0 when there is none. A
+// quote that no quote of its kind closes (towards the start) opens no stretch.
 int LastBackslashOutsideQuotes(const std::string& path);
 // The key before that backslash (empty without one).
 std::string RegKeyPart(const std::string& path);

@@ -7,7 +7,6 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include <cmath>
 #include <exception>
 
 #include "Uninstall.h"
@@ -119,39 +118,109 @@ int ProgressPosition(int done, int total)
 {
     if (total <= 0)
         return 100;
-    const double exact = static_cast<double>(done) / static_cast<double>(total) * 100.0;
-    double position = std::floor(exact);
-    const double fraction = exact - position;
-    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(position, 2.0) != 0.0))
-        position += 1.0;
-    if (position < 0.0)
+    if (done <= 0)
         return 0;
-    if (position > 100.0)
-        return 100;
-    return static_cast<int>(position);
+    // done x 100 / total in integers, a remainder of half the total going to the even
+    // neighbour: exact where a floating-point product is not (23 of 40 is 57.5, not 57.49...).
+    const long long scaled = static_cast<long long>(done) * 100;
+    long long position = scaled / total;
+    const long long twiceRemainder = (scaled % total) * 2;
+    if (twiceRemainder > total || (twiceRemainder == total && position % 2 != 0))
+        ++position;
+    return position > 100 ? 100 : static_cast<int>(position);
 }
+
+namespace {
+
+// One conversion of a status text after its "%": [index ":"] ["-"] [width] ["." precision]
+// type, as the log's texts write them. Only a string conversion that reads the one item
+// is accepted: index 0 or none (the next argument), a number of digits for width and
+// precision ("*" would read a number from the arguments), the type "s" or "S".
+struct TStatusConversion {
+    bool leftAligned = false;
+    size_t width = 0;
+    bool hasPrecision = false;
+    size_t precision = 0;
+};
+
+bool IsDigitAt(const std::string& pattern, size_t at)
+{
+    return at < pattern.size() && pattern[at] >= '0' && pattern[at] <= '9';
+}
+
+// Reads the decimal digits at `at`; false when there are none or too many to mean anything.
+bool ReadDigits(const std::string& pattern, size_t& at, size_t& value)
+{
+    const size_t start = at;
+    value = 0;
+    for (; IsDigitAt(pattern, at); ++at)
+        value = value * 10 + static_cast<size_t>(pattern[at] - '0');
+    return at > start && at - start <= 9;
+}
+
+// Parses the conversion that starts after the "%" at `at` and moves `at` past it; false
+// when it is none that reads the item. `nextArgument` is the argument that a conversion
+// without index reads; the item is argument 0.
+bool ReadStatusConversion(const std::string& pattern, size_t& at, size_t& nextArgument, TStatusConversion& conversion)
+{
+    size_t number = 0;
+    size_t argument = nextArgument;
+    bool hasNumber = IsDigitAt(pattern, at);
+    if (hasNumber && !ReadDigits(pattern, at, number))
+        return false;
+    if (at < pattern.size() && pattern[at] == ':') {
+        if (!hasNumber)
+            return false;
+        argument = number;
+        ++at;
+        hasNumber = false;
+    }
+    if (!hasNumber && at < pattern.size() && pattern[at] == '-') {
+        conversion.leftAligned = true;
+        ++at;
+    }
+    if (hasNumber)
+        conversion.width = number;
+    else if (IsDigitAt(pattern, at) && !ReadDigits(pattern, at, conversion.width))
+        return false;
+    if (at < pattern.size() && pattern[at] == '.') {
+        ++at;
+        if (!ReadDigits(pattern, at, conversion.precision))
+            return false;
+        conversion.hasPrecision = true;
+    }
+    if (at >= pattern.size() || (pattern[at] != 's' && pattern[at] != 'S') || argument != 0)
+        return false;
+    ++at;
+    nextArgument = argument + 1;
+    return true;
+}
+
+}  // namespace
 
 std::string FormatStatusText(const std::string& pattern, const std::string& item)
 {
     std::string text;
     text.reserve(pattern.size() + item.size());
-    bool itemUsed = false;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
+    size_t nextArgument = 0;
+    size_t i = 0;
+    while (i < pattern.size()) {
+        const char c = pattern[i++];
         if (c != '%') {
             text += c;
             continue;
         }
-        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
-        if (next == '%') {
+        if (i < pattern.size() && pattern[i] == '%') {
             text += '%';
-        } else if (next == 's' && !itemUsed) {
-            text += item;
-            itemUsed = true;
-        } else {
-            throw EStatusFormatError("Format '" + pattern + "' invalid or incompatible with argument");
+            ++i;
+            continue;
         }
-        ++i;
+        TStatusConversion conversion;
+        if (!ReadStatusConversion(pattern, i, nextArgument, conversion))
+            throw EStatusFormatError("Format '" + pattern + "' invalid or incompatible with argument");
+        const std::string shown = conversion.hasPrecision ? item.substr(0, conversion.precision) : item;
+        const std::string padding(conversion.width > shown.size() ? conversion.width - shown.size() : 0, ' ');
+        text += conversion.leftAligned ? shown + padding : padding + shown;
     }
     return text;
 }

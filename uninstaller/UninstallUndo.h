@@ -49,13 +49,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The bar position for `done` of `total` steps: done / total x 100 rounded to the nearest
-// integer, a half to the even neighbour, kept within 0 to 100. A total of 0 or less
+// The bar position for `done` of `total` steps: done / total x 100 rounded exactly to the
+// nearest integer, a half to the even neighbour, kept within 0 to 100. A total of 0 or less
 // (more steps than were counted) gives 100.
 int ProgressPosition(int done, int total);
-// The pattern with its "%s" replaced by the item and every "%%" by "%". Throws
-// EStatusFormatError for any other "%" sequence, a second "%s" included: the pattern then
-// asks for an argument that is not there.
+// The pattern with its string conversions filled with the item and every "%%" made "%".
+// A conversion is "%" [index ":"] ["-"] [width] ["." precision] "s" (or "S"): the index,
+// when given, must be 0; the width pads the item with blanks (on the right after "-");
+// the precision cuts it. Throws EStatusFormatError for anything else, and for a
+// conversion that would read a second argument ("%s %s", "%0:s %s", "%1:s") or a number
+// ("%d", "*"): the pattern then asks for an argument that is not there.
 std::string FormatStatusText(const std::string& pattern, const std::string& item);
 // Status text `number` of the log's Strings section, formatted with the item, in the
 // status line. Throws EStatusFormatError as FormatStatusText does.

@@ -4,9 +4,14 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <string>
+
+#include "Uninstall.h"
 #include "UninstallSections.h"
 #include "UninstallUndo.h"
 #include "cvFileUtils.h"
+#include "cvRegIni.h"
 
 namespace {
 
@@ -126,9 +131,123 @@ TEST(UndoTextTest, StatusPatternsTakeOneStringAndPercentSigns)
 
 TEST(UndoTextTest, StatusPatternsAskingForMoreFail)
 {
-    const char* const patterns[] = {"%d files", "%s and %s", "50%", "%5s", "%-s", "%x", "%S", "%0:s", "%.3s"};
+    const char* const patterns[] = {"%d files", "%s and %s", "50%", "%x"};
     for (const char* pattern : patterns)
         EXPECT_THROW(FormatStatusText(pattern, "item"), EStatusFormatError) << pattern;
+}
+
+// Every form of one string conversion reads the item; whatever would read a second
+// argument or a number fails, as a format of the run-time library would.
+TEST(UndoTextTest, StatusPatternsAcceptEveryFormOfOneStringConversion)
+{
+    const struct {
+        const char* pattern;
+        const char* text;  // nullptr: the pattern fails
+    } cases[] = {
+        {"Deleting %s", "Deleting item"},
+        {"%S", "item"},
+        {"%0:s", "item"},
+        {"%00:S", "item"},
+        {"[%8s]", "[    item]"},
+        {"[%-8s]", "[item    ]"},
+        {"[%-s]", "[item]"},
+        {"[%2s]", "[item]"},
+        {"[%.2s]", "[it]"},
+        {"[%.0s]", "[]"},
+        {"[%6.3s]", "[   ite]"},
+        {"[%0:-6.3S]", "[ite   ]"},
+        {"%s and again %0:s", "item and again item"},
+        {"100%% %-5s|", "100% item |"},
+        {"%%%s%%", "%item%"},
+        {"%d", nullptr},
+        {"%s and %s", nullptr},
+        {"%0:s and %s", nullptr},
+        {"%1:s", nullptr},
+        {"%*s", nullptr},
+        {"%.*s", nullptr},
+        {"%-*s", nullptr},
+        {"%:s", nullptr},
+        {"%-0:s", nullptr},
+        {"%5-s", nullptr},
+        {"%.s", nullptr},
+        {"%5d", nullptr},
+        {"%0:d", nullptr},
+        {"%s%", nullptr},
+        {"%1234567890s", nullptr},
+    };
+    for (const auto& c : cases) {
+        if (c.text)
+            EXPECT_EQ(c.text, FormatStatusText(c.pattern, "item")) << c.pattern;
+        else
+            EXPECT_THROW(FormatStatusText(c.pattern, "item"), EStatusFormatError) << c.pattern;
+    }
+}
+
+// Against exact arithmetic: p is the position for done of total when |100 done - p total|
+// is less than half the total, or exactly half with p even.
+TEST(UndoTextTest, ProgressPositionIsExactForEveryTotalUpToAThousand)
+{
+    EXPECT_EQ(58, ProgressPosition(23, 40));
+    EXPECT_EQ(54, ProgressPosition(109, 200));
+    for (int total = 1; total <= 1000; ++total) {
+        for (int done = 0; done <= total; ++done) {
+            const int p = ProgressPosition(done, total);
+            const long long distance = 2 * std::llabs(100LL * done - static_cast<long long>(p) * total);
+            const bool nearest = distance < total || (distance == total && p % 2 == 0);
+            if (!nearest) {
+                ADD_FAILURE() << done << " of " << total << " gave " << p;
+                return;
+            }
+        }
+    }
+}
+
+// A quote that nothing closes is part of the name; balanced quotes still protect.
+TEST(UndoTextTest, ALoneQuoteOpensNoQuotedStretch)
+{
+    const struct {
+        const char* name;
+        int position;
+        const char* key;
+        const char* valueName;
+    } cases[] = {
+        {"HKLM\\Software\\App\\Don't ask", 18, "HKLM\\Software\\App", "Don't ask"},
+        {"HKLM\\Software\\App\\'a\\b'", 18, "HKLM\\Software\\App", "a\\b"},
+        {"HKCU\\K\\say \"hi", 7, "HKCU\\K", "say \"hi"},
+        {"HKCU\\It's\\Bob's", 5, "HKCU", "It's\\Bob's"},
+        {"HKCU\\K\\'x\\y", 10, "HKCU\\K\\'x", "y"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.position, LastBackslashOutsideQuotes(c.name)) << c.name;
+        EXPECT_EQ(c.key, RegKeyPart(c.name)) << c.name;
+        EXPECT_EQ(c.valueName, RegValueNamePart(c.name)) << c.name;
+    }
+}
+
+// The product id is read as characters of its code page: in Shift-JIS (932) the
+// katakana "so" is 0x83 0x5C, whose second byte is the backslash of single-byte pages.
+TEST(UndoTextTest, AnAppIdIsSearchedForBackslashCharacters)
+{
+    ASSERT_TRUE(IsValidCodePage(932)) << "no Shift-JIS code page here";
+    const std::string so = "\x83\x5C";
+    const struct {
+        std::string appId;
+        UINT codePage;
+        bool own;
+    } cases[] = {
+        {"Product" + so, 932, true},
+        {so + so + "-1.0", 932, true},
+        {"Product" + so + "\\x", 932, false},
+        {"a\\b", 932, false},
+        {"Product" + so, 1252, false},
+        {"Product", 1252, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.own, AppIdNamesOwnKey(c.appId, c.codePage)) << c.appId << " in " << c.codePage;
+    EXPECT_EQ(std::string::npos, LastBackslash("A" + so + so, 932));
+    EXPECT_EQ(3u, LastBackslash("A" + so + "\\" + so, 932));
+    EXPECT_EQ(3u, LastBackslash("A" + so + "\\" + so.substr(0, 1), 932));
+    EXPECT_EQ(2u, LastBackslash("A" + so, 1252));
 }
 
 }  // namespace
