@@ -43,6 +43,17 @@ std::string CommandInterpreterPath()
     return AddTrailingBackslash(folder) + "cmd.exe";
 }
 
+// Clears the attributes that make the command interpreter's "del" refuse a file (read-only,
+// as files copied from read-only media are; hidden and system, which "del" passes over):
+// the batch's loop would otherwise never end. A failure is left to the loop.
+void MakeDeletable(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD refused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & refused) != 0)
+        SetFileAttributesA(path.c_str(), (attributes & ~refused) == 0 ? FILE_ATTRIBUTE_NORMAL : attributes & ~refused);
+}
+
 }  // namespace
 
 std::string BatchStartCommandLine(const std::string& batchPath, const std::string& batchFolder)
@@ -163,6 +174,8 @@ void StartSelfDelete()
         if (!batch.Close())
             throw InOutError(GetLastError());
     }
+
+    MakeDeletable(programPath);
 
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;

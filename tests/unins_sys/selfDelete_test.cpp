@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -140,6 +142,7 @@ struct TSelfDeleteRun {
     std::string batchName;
     std::string bytes;
     DWORD exitCode = 1;
+    DWORD processId = 0;  // the stand-in's
 };
 
 // Under Wine every process that the test starts, and the batch's interpreter that the
@@ -174,6 +177,7 @@ TSelfDeleteRun RunSelfDelete(const std::string& program, const std::string& batc
         return run;
     }
     CloseHandle(process.hThread);
+    run.processId = process.dwProcessId;
 
     // The batch file waits in its loop while the program runs. It may be seen before its
     // lines are written: wait for all of them.
@@ -318,6 +322,58 @@ TEST(SelfDeleteEndToEndRoot, DeletesOnlyTheProgramFromADriveRoot)
         [&] { return !e2e::fileExists(program) && !e2e::fileExists(batch); }, 20000))
         << "program or batch file still there";
     EXPECT_EQ(e2e::readFileOr(other, ""), "stays");
+}
+
+// The processes whose parent is `parent` (the stand-in): the batch's interpreter.
+std::vector<DWORD> ChildProcessesOf(DWORD parent)
+{
+    std::vector<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return children;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != 0)
+            children.push_back(entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return children;
+}
+
+// Installers copy from read-only media, so the uninstaller may be read-only: "del" refuses
+// such a file, and the batch would spin in its loop for ever.
+TEST(SelfDeleteEndToEndReadOnly, DeletesAReadOnlyProgramAndLeavesNoInterpreterRunning)
+{
+    e2e::TempFolder parent("vlm-selfdelete-ro");
+    const std::string folder = parent / "tool";
+    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    const std::string program = folder + "\\Uninstall.exe";
+    ASSERT_TRUE(CopyFileA(systest::HelperPath("unins_selfdelete_standin.exe").c_str(), program.c_str(), FALSE));
+    ASSERT_TRUE(SetFileAttributesA(program.c_str(), FILE_ATTRIBUTE_READONLY));
+
+    TSelfDeleteRun run = RunSelfDelete(program, parent.path(), 5);
+    ASSERT_FALSE(run.batchName.empty()) << "no batch file; stand-in exit code " << run.exitCode;
+    EXPECT_EQ(run.exitCode, 0u);
+    const std::string batch = parent / run.batchName;
+    EXPECT_TRUE(systest::WaitFor(
+        [&] { return !e2e::fileExists(program) && !e2e::fileExists(batch) && !e2e::folderExists(folder); }, 20000))
+        << "program, batch file or folder still there";
+    EXPECT_TRUE(systest::WaitFor([&] { return ChildProcessesOf(run.processId).empty(); }, 20000))
+        << "the batch's interpreter still runs";
+
+    // Whatever is left of a failed run goes: a looping interpreter, then the program.
+    for (DWORD child : ChildProcessesOf(run.processId)) {
+        HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, child);
+        if (process) {
+            TerminateProcess(process, 255);
+            WaitForSingleObject(process, 5000);
+            CloseHandle(process);
+        }
+    }
+    SetFileAttributesA(program.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(program.c_str());
+    DeleteFileA(batch.c_str());
 }
 
 }  // namespace
