@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "e2eDriver.h"
 #include "sampleProduct.h"
 #include "undoTestUtil.h"
+#include "cvRegIni.h"
 
 using namespace e2e;
 using namespace sample;
@@ -462,6 +464,88 @@ TEST(UndoProgressE2ETest, TheBarShowsEighthsRoundedHalfToEven)
     writeFile(releaseB, "");
     EXPECT_EQ(0u, uninstaller.waitForExit(20000));
     EXPECT_FALSE(fileExists(log));
+}
+
+// A rollback of a log of the given sections by a copy of the uninstaller in `folder`,
+// which the test drives with `drive` while it runs; the run must end by itself.
+void RunRollback(const TempFolder& folder, const std::vector<std::pair<std::string, TLines>>& sections,
+                 const std::function<void(const Process& uninstaller)>& drive = nullptr)
+{
+    const std::string program = folder / "Uninstall.exe";
+    copyFile(programFromEnvironment("UNINSTALL_EXE"), program);
+    std::vector<std::pair<std::string, std::vector<std::string>>> log = {
+        // Status texts in forms of one string conversion beyond the plain "%s".
+        {"Strings", {"AppID=VellumarkRollback-" + undotest::UniqueSuffix(), "10=Deleting %0:-20.200s",
+                     "11=Registry: %S", "18=Shared file %.300s"}},
+        {"Dialog.DLG_UNINSTALL", {"Caption=Rollback test"}},
+        {"Dialog.DLG_DELSHARED", {"Caption=" + std::string(kQuestion)}},
+    };
+    log.insert(log.end(), sections.begin(), sections.end());
+    writeFile(folder / "install.log", undotest::LogOf(log));
+    Process uninstaller = Process::start(program, "\"" + folder / "install.log" + "\" /rollback", folder.path());
+    if (drive)
+        drive(uninstaller);
+    EXPECT_EQ(0u, uninstaller.waitForExit(20000));
+    EXPECT_FALSE(fileExists(folder / "install.log")) << "the undo failed";
+}
+
+// A value name with a lone quote is a name like any other; a quoted one keeps its
+// backslash. Nothing is written under the root of HKEY_CURRENT_USER instead.
+TEST(UndoRegistryE2ETest, AddRegNamesWithQuotesReachTheirValues)
+{
+    TempFolder folder("undo-quotes");
+    undotest::TScratchKey scratch("undo-quotes");
+    const std::string app = scratch / "App";
+    for (const char* name : {"Don't ask", "a\\b"})
+        undotest::WriteValue(app, name, REG_SZ, std::string("installed") + '\0');
+    const std::string lone = app + "\\Don't ask";
+    const std::string balanced = app + "\\'a\\b'";
+    RunRollback(folder, {{"AddReg", {lone + "=1,old", balanced + "=1,restored"}}});
+    const bool strayLone = registryValueExists("HKCU", lone);
+    const bool strayBalanced = registryValueExists("HKCU", balanced);
+    for (const std::string& stray : {lone, balanced})
+        DeleteRegValue("HKCU", stray);
+
+    EXPECT_TRUE(valueIs(app, "Don't ask", REG_SZ, std::string("old") + '\0'));
+    EXPECT_TRUE(valueIs(app, "a\\b", REG_SZ, std::string("restored") + '\0'));
+    EXPECT_FALSE(strayLone) << "written under the root of HKEY_CURRENT_USER";
+    EXPECT_FALSE(strayBalanced);
+}
+
+// The measured case: Common\s1.dll, counter 3, covered only by the mask Common\*.dll,
+// both relative to the uninstaller's folder. It stays and keeps its counter; s2.dll,
+// answered Yes, goes with the mask's other file.
+TEST(UndoSharedE2ETest, AMaskNeverTakesAKeptSharedFile)
+{
+    TempFolder folder("undo-shared-mask");
+    const std::string common = "Common-" + undotest::UniqueSuffix();
+    CreateDirectoryA((folder / common).c_str(), nullptr);
+    const std::string s1 = common + "\\s1.dll";
+    const std::string s2 = common + "\\s2.dll";
+    for (const std::string& file : {s1, s2, common + "\\other.dll"})
+        writeFile(folder / file, "x");
+    setRegistryDword(kSharedDllsPath, s1, 3);
+    setRegistryDword(kSharedDllsPath, s2, 1);
+    std::string asked;
+    RunRollback(folder,
+                {{"SharedFiles", {s1 + "=1", s2 + "=1"}}, {"CopyFiles", {s2 + "=1", common + "\\*.dll=1"}}},
+                [&](const Process& uninstaller) {
+                    // The question by its caption: which window owns it is not looked at here.
+                    HWND question = waitForTopWindow(uninstaller.id(), "#32770", kQuestion);
+                    asked = windowText(GetDlgItem(question, 106)) + windowText(GetDlgItem(question, 104));
+                    postCommand(question, kYes);
+                });
+    const int s1Counter = counter(s1);
+    const int s2Counter = counter(s2);
+    for (const std::string& file : {s1, s2})
+        DeleteRegValue(kSharedDllsPath, file);
+
+    EXPECT_EQ(s2, asked);
+    EXPECT_TRUE(fileExists(folder / s1));
+    EXPECT_EQ(3, s1Counter);
+    EXPECT_FALSE(fileExists(folder / s2));
+    EXPECT_EQ(-1, s2Counter);
+    EXPECT_FALSE(fileExists(folder / common + "\\other.dll"));
 }
 
 }  // namespace
