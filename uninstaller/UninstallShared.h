@@ -39,7 +39,6 @@ public:
     explicit TKeptSharedFiles(const std::vector<std::string>& lines);
     // True when the path or mask text names a file that stays installed.
     bool Holds(const std::string& path) const;
-    bool Empty() const { return texts_.empty(); }
 
 private:
     std::vector<std::string> texts_;  // the names as written
