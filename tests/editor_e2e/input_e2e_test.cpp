@@ -145,11 +145,24 @@ TEST(EditorInput, EditActionsFollowTheFocusedFieldAndItsSelection)
 
 namespace {
 
+// Puts the pointer back where it was: the next program's window would open under it.
+class PointerRestore {
+public:
+    PointerRestore() { GetCursorPos(&where_); }
+    PointerRestore(const PointerRestore&) = delete;
+    PointerRestore& operator=(const PointerRestore&) = delete;
+    ~PointerRestore() { SetCursorPos(where_.x, where_.y); }
+
+private:
+    POINT where_ = {};
+};
+
 // The delete button of the last row, clicked with the pointer again and again: the
 // clicked frame outlives its own click, takes the place of the row before it, and the
 // program lives on with the rows and the file that it should have.
 TEST(EditorInput, DeletingTheLastRowByItsOwnButtonKeepsTheClickedFrame)
 {
+    PointerRestore pointer;
     EditorSession editor;
     const size_t kRows = 6;
     for (size_t k = 3; k < kRows; ++k)

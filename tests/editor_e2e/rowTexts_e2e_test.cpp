@@ -61,6 +61,19 @@ std::vector<RowTexts> rowsOf(const std::vector<TMenuItem>& items)
                                          << "\"";
 }
 
+// Some hundred rows are built or read in one handler, which takes long on a busy machine:
+// waits until it has returned (a box that it shows counts as returned), then until it
+// shows no box.
+const DWORD kBigStepMs = 180000;
+
+void waitForTheHandler(const EditorSession& editor)
+{
+    DWORD_PTR result = 0;
+    ASSERT_TRUE(SendMessageTimeoutA(editor.main(), WM_NULL, 0, 0, SMTO_NORMAL, kBigStepMs, &result))
+        << "the editor did not answer";
+    ASSERT_TRUE(editor.showsNoBox());
+}
+
 // The rows that differ, for a readable failure.
 void expectRows(const EditorSession& editor, const std::vector<TMenuItem>& items)
 {
@@ -83,7 +96,7 @@ TEST(RowTexts, AMenuOfEveryByteOpensToItsRowsAndSavesBackByteForByte)
     std::string path = editor.pathIn("bytes.js");
     writeFile(path, code);
     editor.open(path);
-    ASSERT_TRUE(editor.showsNoBox());
+    waitForTheHandler(editor);
     expectRows(editor, items);
 
     writeFile(path, "");
@@ -100,7 +113,7 @@ TEST(RowTexts, AMenuOfEveryByteReadFromHtmlSavesBackByteForByte)
     writeFile(page, "<html>\r\n<body></body>\r\n</html>\r\n\r\n<script>\r\n" + code + "\r\n</script>\r\n");
     editor.post(IDM_HTML_READ);   // the fresh rows are unchanged: no question
     confirmFileDialog(waitForFileDialog(editor.process().id(), "Read menu from HTML"), page);
-    ASSERT_TRUE(editor.showsNoBox());
+    waitForTheHandler(editor);
     expectRows(editor, items);
 
     std::string saved = editor.pathIn("saved.js");
@@ -139,7 +152,7 @@ TEST(RowTexts, RowsAddedAndTypedIntoKeepTheirTextsThroughSaveAndOpen)
             typeChars(last, id == IDC_ITEM_NAME ? items[k].caption : items[k].url);
         }
     }
-    waitForText(last, items.back().url);   // the keys are taken in the order they were posted
+    waitForText(last, items.back().url, kBigStepMs);   // the keys are taken in the order they were posted
     expectRows(editor, items);
     std::string path = editor.pathIn("typed.js");
     editor.post(IDM_FILE_SAVE);   // still untitled: Save asks for a name
@@ -147,10 +160,10 @@ TEST(RowTexts, RowsAddedAndTypedIntoKeepTheirTextsThroughSaveAndOpen)
     ASSERT_TRUE(editor.showsNoBox());
     EXPECT_TRUE(sameBytes(readFile(path), buildMenuCode(items)));
 
-    editor.send(IDM_FILE_NEW);   // saved: no question
-    ASSERT_TRUE(editor.showsNoBox());
+    editor.post(IDM_FILE_NEW);   // saved: no question
+    waitForTheHandler(editor);
     editor.open(path);
-    ASSERT_TRUE(editor.showsNoBox());
+    waitForTheHandler(editor);
     expectRows(editor, items);
     editor.send(IDM_FILE_SAVE);
     EXPECT_TRUE(sameBytes(readFile(path), buildMenuCode(items)));
