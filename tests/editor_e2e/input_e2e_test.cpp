@@ -1,5 +1,5 @@
-// Real pointer and keyboard input: hints in the status bar, the spin button and the
-// shortcut keys.
+// Real pointer and keyboard input: hints in the status bar, the spin button, the
+// shortcut keys, the edit actions and the delete button clicked with the pointer.
 #include "editorSession.h"
 
 #include "resource.h"

@@ -1,5 +1,6 @@
 // Unit tests of the window layer's plain routines: integer conversion, line breaks,
-// hints, shortcut texts, whole-file reading and writing, and the default extension.
+// hints, shortcut texts, whole-file reading and writing, the default extension, and the
+// error box of the default failure handler.
 #include "forms/actions.h"
 #include "forms/application.h"
 #include "forms/controls.h"
