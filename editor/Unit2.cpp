@@ -27,10 +27,15 @@ std::string textOf(HWND edit)
     return text;
 }
 
-HWND createEdit(HWND parent, int id, int left, int width, const char* text)
+// A row's edit field holding `text`. The text goes in as a text, never as the window
+// name at creation: a name that begins with the byte 0xFF is read as the ordinal form of
+// a resource name, and the field would hold something else.
+HWND createEdit(HWND parent, int id, int left, int width, const std::string& text)
 {
-    return forms::createChild("EDIT", text, WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, left, 0, width, TiFrame::kHeight,
-                              parent, id, WS_EX_CLIENTEDGE);
+    HWND edit = forms::createChild("EDIT", "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, left, 0, width,
+                                   TiFrame::kHeight, parent, id, WS_EX_CLIENTEDGE);
+    SetWindowTextA(edit, text.c_str());
+    return edit;
 }
 
 }  // namespace
@@ -41,9 +46,9 @@ TiFrame::TiFrame(HWND parent, const std::string& name, int top, const std::strin
     setName(name);
     createWindow("TiFrame", parent, IDC_ROW_FRAME, 2, top, kWidth, kHeight, WS_VISIBLE);
     // In tab order.
-    itemIndex = createEdit(handle(), IDC_ITEM_INDEX, 21, 21, index.c_str());
-    itemName = createEdit(handle(), IDC_ITEM_NAME, 55, 76, caption.c_str());
-    itemURL = createEdit(handle(), IDC_ITEM_URL, 132, 210, url.c_str());
+    itemIndex = createEdit(handle(), IDC_ITEM_INDEX, 21, 21, index);
+    itemName = createEdit(handle(), IDC_ITEM_NAME, 55, 76, caption);
+    itemURL = createEdit(handle(), IDC_ITEM_URL, 132, 210, url);
     UpDown1 = forms::createUpDown(handle(), IDC_ITEM_UPDOWN, 42, 0, 12, kHeight, itemIndex, 0, 100);
     BitBtn1 = forms::createPictureButton(handle(), IDC_ITEM_DELETE, 344, 0, 21, kHeight, deletePicture());
     forms::setKeyFilter(itemIndex, [this](char& key) { itemIndexKeyPress(itemIndex, key); });

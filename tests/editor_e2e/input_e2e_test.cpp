@@ -1,5 +1,5 @@
-// Real pointer and keyboard input: hints in the status bar, the spin button and the
-// shortcut keys.
+// Real pointer and keyboard input: hints in the status bar, the spin button, the
+// shortcut keys, the edit actions and the delete button clicked with the pointer.
 #include "editorSession.h"
 
 #include "resource.h"
@@ -139,6 +139,74 @@ TEST(EditorInput, EditActionsFollowTheFocusedFieldAndItsSelection)
     waitForState(IDM_EDIT_UNDO, true, "Undo enabled after the cut");
     pressKey(caption, 'Z', {VK_CONTROL});
     waitUntil([&] { return windowText(caption) == "Item1 Caption"; }, "the cut undone");
+}
+
+}  // namespace
+
+namespace {
+
+// Puts the pointer back where it was: the next program's window would open under it.
+class PointerRestore {
+public:
+    PointerRestore() { GetCursorPos(&where_); }
+    PointerRestore(const PointerRestore&) = delete;
+    PointerRestore& operator=(const PointerRestore&) = delete;
+    ~PointerRestore() { SetCursorPos(where_.x, where_.y); }
+
+private:
+    POINT where_ = {};
+};
+
+// The delete button of the last row, clicked with the pointer again and again: the
+// clicked frame outlives its own click, takes the place of the row before it, and the
+// program lives on with the rows and the file that it should have.
+TEST(EditorInput, DeletingTheLastRowByItsOwnButtonKeepsTheClickedFrame)
+{
+    PointerRestore pointer;
+    EditorSession editor;
+    const size_t kRows = 6;
+    for (size_t k = 3; k < kRows; ++k)
+        editor.send(IDM_ACTION_CREATEITEM);
+    std::vector<RowTexts> texts;
+    for (size_t k = 0; k < kRows; ++k) {
+        texts.push_back({std::to_string(k + 1), "Row " + std::to_string(k), "http://row/" + std::to_string(k)});
+        setText(editor.rowControl(k, IDC_ITEM_INDEX), texts[k].index);
+        setText(editor.rowControl(k, IDC_ITEM_NAME), texts[k].caption);
+        setText(editor.rowControl(k, IDC_ITEM_URL), texts[k].url);
+    }
+    int height = editor.height();
+    for (size_t n = kRows; n > 1; --n) {
+        SCOPED_TRACE(std::to_string(n) + " rows");
+        std::vector<HWND> frames = editor.rowFrames();
+        ASSERT_EQ(frames.size(), n);
+        HWND clicked = frames[n - 1];
+        HWND button = child(clicked, IDC_ITEM_DELETE);
+        clickAt(button, 10, 10);
+        editor.waitForRowCount(n - 1);
+        ASSERT_TRUE(editor.showsNoBox()) << "the program answers";
+        EXPECT_TRUE(IsWindow(clicked));
+        EXPECT_TRUE(IsWindow(button));
+        EXPECT_FALSE(IsWindow(frames[n - 2])) << "the frame of the row before it goes instead";
+        std::vector<HWND> kept(frames.begin(), frames.begin() + (n - 2));
+        kept.push_back(clicked);
+        EXPECT_EQ(editor.rowFrames(), kept);
+        EXPECT_EQ(windowText(clicked), "iFrame" + std::to_string(n - 2));
+        EXPECT_EQ(editor.rowPosition(n - 2).y, 18 + 21 * static_cast<int>(n - 2));
+        texts.pop_back();
+        EXPECT_EQ(editor.rows(), texts);
+        EXPECT_EQ(editor.height(), height - 21 * static_cast<int>(kRows - (n - 1)));
+    }
+    clickAt(editor.rowControl(0, IDC_ITEM_DELETE), 10, 10);
+    editor.dismissNotice("The last item can not be deleted", false);
+    ASSERT_TRUE(editor.showsNoBox());
+
+    // What is left is saved as it shows.
+    std::string path = editor.pathIn("left.js");
+    editor.post(IDM_FILE_SAVEAS);
+    confirmFileDialog(editor.waitForFileDialog(), path);
+    ASSERT_TRUE(editor.showsNoBox());
+    EXPECT_EQ(readFile(path), buildMenuCode({{"Row 0", "http://row/0"}}));
+    EXPECT_TRUE(editor.process().running());
 }
 
 }  // namespace

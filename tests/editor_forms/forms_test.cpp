@@ -1,5 +1,6 @@
 // Unit tests of the window layer's plain routines: integer conversion, line breaks,
-// hints, shortcut texts, whole-file reading and writing, and the default extension.
+// hints, shortcut texts, whole-file reading and writing, the default extension, and the
+// error box of the default failure handler.
 #include "forms/actions.h"
 #include "forms/application.h"
 #include "forms/controls.h"
@@ -9,6 +10,10 @@
 #include "e2eDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +143,69 @@ TEST(SystemErrorText, HasNoTrailingBreakOrFullStop)
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.back(), '.');
     EXPECT_NE(text.back(), '\n');
+}
+
+}  // namespace
+
+namespace {
+
+// What the error boxes of the default handler showed; each box is answered at once.
+struct ShownBox {
+    std::string title, text;
+    UINT icon = 0;
+};
+std::vector<ShownBox> shownBoxes;
+HHOOK boxHook = nullptr;
+
+LRESULT CALLBACK recordBox(int code, WPARAM wParam, LPARAM lParam)
+{
+    HWND box = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_ACTIVATE && box) {
+        char text[512] = "", title[128] = "";
+        GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+        GetWindowTextA(box, title, sizeof title);
+        shownBoxes.push_back({title, text, GetDlgItem(box, 1088) ? 1u : 0u});
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+    return CallNextHookEx(boxHook, code, wParam, lParam);
+}
+
+TEST(DefaultHandler, AddsAFullStopOnlyAfterACharacterThatComesAfterTheFullStop)
+{
+    struct Case {
+        const char* message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Cannot open file C:\\menu.js", "Cannot open file C:\\menu.js."},
+        {"'' is not a valid integer value", "'' is not a valid integer value."},
+        {"Version 100", "Version 100."},
+        {"Where?", "Where?."},
+        {"C:\\folder/", "C:\\folder/."},
+        {"Caf\xe9", "Caf\xe9."},                   // a byte above 127 comes after "." too
+        {"Ends with a stop.", "Ends with a stop."},
+        {"Look out!", "Look out!"},
+        {"A note (see above)", "A note (see above)"},
+        {"Named \"menu\"", "Named \"menu\""},
+        {"Named 'menu'", "Named 'menu'"},
+        {"One, two,", "One, two,"},
+        {"Half-", "Half-"},
+        {"Line\r\n", "Line\r\n"},
+    };
+    forms::Application.title = "Vellumark";
+    boxHook = SetWindowsHookExA(WH_CBT, recordBox, nullptr, GetCurrentThreadId());
+    ASSERT_NE(boxHook, nullptr);
+    shownBoxes.clear();
+    for (const Case& c : cases)
+        forms::Application.handleException(std::runtime_error(c.message));
+    forms::Application.handleException(forms::EAbort());   // silent
+    UnhookWindowsHookEx(boxHook);
+    ASSERT_EQ(shownBoxes.size(), sizeof cases / sizeof cases[0]);
+    for (size_t k = 0; k < shownBoxes.size(); ++k) {
+        EXPECT_EQ(shownBoxes[k].text, cases[k].shown) << cases[k].message;
+        EXPECT_EQ(shownBoxes[k].title, "Vellumark");
+        EXPECT_EQ(shownBoxes[k].icon, 1u);
+    }
 }
 
 }  // namespace
