@@ -1,14 +1,12 @@
 // Painting of the uninstaller's pages in this process: the banner and the owner-drawn
 // labels drawn into memory and compared pixel by pixel, and the GDI objects of a walk
-// through every page with many repaints, counted in the process's GDI handle table.
+// through every page with many repaints.
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <winternl.h>
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +18,7 @@
 #include "cvRegIni.h"
 #include "cvUtils.h"
 #include "e2eDriver.h"
+#include "gdiObjects.h"
 #include "wizardTestLog.h"
 
 using namespace wizardtest;
@@ -192,64 +191,6 @@ TEST(LabelDrawingTest, AmpersandsAreDrawnAsPlainCharacters)
 
 // ---- GDI objects ----
 
-// An entry of the GDI handle table as Wine keeps it in every process (24 bytes in both
-// builds); its type is 0 when the entry is free. The process block holds the table's
-// address (GdiSharedHandleTable).
-struct TGdiHandleEntry {
-    UINT64 object;
-    ULONG owner;
-    USHORT unique;
-    UCHAR type;
-    UCHAR flags;
-    UINT64 userPointer;
-};
-static_assert(sizeof(TGdiHandleEntry) == 24, "the table's entry");
-const size_t kGdiHandleCount = 0x10000;
-#ifdef _WIN64
-const size_t kPebGdiHandleTable = 0xF8;
-#else
-const size_t kPebGdiHandleTable = 0x94;
-#endif
-
-// The GDI objects that this process holds, by type. Under Wine GetGuiResources answers 0,
-// so the handle table is read.
-using TGdiObjects = std::map<int, int>;
-
-TGdiObjects CountGdiObjects()
-{
-    using TQueryProcess = NTSTATUS(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
-    const auto query = reinterpret_cast<TQueryProcess>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
-    PROCESS_BASIC_INFORMATION basic = {};
-    if (!query || query(GetCurrentProcess(), ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0)
-        throw std::runtime_error("cannot find the process block");
-    const BYTE* peb = reinterpret_cast<const BYTE*>(basic.PebBaseAddress);
-    const auto* table = *reinterpret_cast<const TGdiHandleEntry* const*>(peb + kPebGdiHandleTable);
-    if (!table)
-        throw std::runtime_error("the process has no GDI handle table");
-    TGdiObjects objects;
-    for (size_t i = 0; i < kGdiHandleCount; ++i)
-        if (table[i].type != 0)
-            ++objects[table[i].type];
-    return objects;
-}
-
-std::string Describe(const TGdiObjects& objects)
-{
-    std::ostringstream text;
-    for (const auto& kind : objects)
-        text << "type " << kind.first << ": " << kind.second << "; ";
-    return text.str();
-}
-
-int Total(const TGdiObjects& objects)
-{
-    int total = 0;
-    for (const auto& kind : objects)
-        total += kind.second;
-    return total;
-}
-
 // WM_DRAWITEM requests that the page thread's window procedures are sent.
 std::atomic<int> DrawRequests{0};
 
@@ -333,11 +274,11 @@ TEST(PageGdiTest, WalkThroughEveryPageWithRepaintsGivesBackEveryObject)
     TDrawRequestCounter drawRequests;
 
     {
-        const TGdiObjects before = CountGdiObjects();
+        const TGdiObjects before = GdiObjectsOf(GetCurrentProcess());
         HFONT font = CreateFontA(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
-        ASSERT_EQ(Total(before) + 1, Total(CountGdiObjects())) << "the table shows a font made";
+        ASSERT_EQ(TotalOf(before) + 1, TotalOf(GdiObjectsOf(GetCurrentProcess()))) << "the table shows a font made";
         DeleteObject(font);
-        ASSERT_EQ(before, CountGdiObjects()) << "and its deletion";
+        ASSERT_EQ(before, GdiObjectsOf(GetCurrentProcess())) << "and its deletion";
     }
     // The first walk fills what the system keeps once made (the pages' shared icons, the
     // cached device contexts of windows); every later walk gives back all it makes.
@@ -347,7 +288,7 @@ TEST(PageGdiTest, WalkThroughEveryPageWithRepaintsGivesBackEveryObject)
             ASSERT_EQ("", ShowAndRepaint(page)) << page.name;
         DestroyPreviousPage();
         PumpMessages();
-        afterWalks.push_back(CountGdiObjects());
+        afterWalks.push_back(GdiObjectsOf(GetCurrentProcess()));
     }
     for (size_t walk = 1; walk < afterWalks.size(); ++walk)
         EXPECT_EQ(afterWalks[0], afterWalks[walk]) << "walk " << walk << ": " << Describe(afterWalks[walk])
