@@ -261,6 +261,24 @@ TEST(WizardLookTest, BannersShowTheirBitmapsUnstretched)
     EXPECT_EQ(6, pages);
 }
 
+// The program's objects once ten reads in a row (a good 150 ms) agree: a page that is
+// still being shown or painted holds a font for a moment (seen: one font more at one
+// read, gone at a later one).
+TGdiObjects SettledGdiObjects(HANDLE process)
+{
+    TGdiObjects last = GdiObjectsOf(process);
+    int same = 0;
+    waitUntil(
+        [&] {
+            const TGdiObjects now = GdiObjectsOf(process);
+            same = now == last ? same + 1 : 0;
+            last = now;
+            return same == 10;
+        },
+        "the program's GDI objects settled");
+    return last;
+}
+
 // Repaints the page whole a few times; each repaint returns once the page has painted.
 void Repaint(HWND page)
 {
@@ -297,9 +315,9 @@ TEST(WizardLookTest, WalkThroughThePagesLeavesNoGdiObjectBehind)
         // The first round fills what the system keeps once made (shared icons, cached
         // device contexts); every later round gives back all it makes.
         if (round == 0)
-            afterFirstRound = GdiObjectsOf(program.handle());
+            afterFirstRound = SettledGdiObjects(program.handle());
     }
-    const TGdiObjects atEnd = GdiObjectsOf(program.handle());
+    const TGdiObjects atEnd = SettledGdiObjects(program.handle());
     clickButton(child(start, 103));
     session.ExpectExitCodeZero();
     EXPECT_EQ(afterFirstRound, atEnd) << "after three rounds: " << Describe(atEnd)

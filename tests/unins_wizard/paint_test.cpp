@@ -236,7 +236,7 @@ const int kRepaints = 10;
 
 // Shows the page on this thread while a second one repaints it whole kRepaints times,
 // each time until its owner-drawn controls have been asked to draw, and then ends it.
-// The thread's failure comes back as text.
+// What the page raised and the thread's failure come back as text.
 std::string ShowAndRepaint(const TWalkPage& walkPage)
 {
     std::string failure;
@@ -258,9 +258,14 @@ std::string ShowAndRepaint(const TWalkPage& walkPage)
             PageResult = PageCancel;
         }
     });
-    ShowWizardPage(walkPage.name);
+    std::string raised;
+    try {
+        ShowWizardPage(walkPage.name);
+    } catch (const std::exception& error) {
+        raised = error.what();
+    }
     driver.join();
-    return failure;
+    return raised + failure;
 }
 
 TEST(PageGdiTest, WalkThroughEveryPageWithRepaintsGivesBackEveryObject)
