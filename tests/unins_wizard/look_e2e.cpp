@@ -95,7 +95,10 @@ ScreenPixels ProgramBitmap(const char* name)
     return picture;
 }
 
-bool Inside(const RECT& rect, LONG x, LONG y) { return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom; }
+bool Inside(const RECT& rect, LONG x, LONG y)
+{
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
 
 // The first pixel of the banner static on the screen that is neither the bitmap's pixel
 // at the same place nor, beyond the bitmap, white; pixels under the page's other

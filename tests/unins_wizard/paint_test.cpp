@@ -95,7 +95,8 @@ std::string FirstDifference(const TMemoryPicture& drawn, const TMemoryPicture& e
 const COLORREF kWhite = RGB(255, 255, 255);
 const COLORREF kRed = RGB(255, 0, 0);
 
-// A log that names no Display section: the fonts get character set 1.
+// The standard log, named by LogFileName while the test runs, and an uninstall key that
+// does not exist (no repair).
 class TPaintLog {
 public:
     TPaintLog() : folder_("unins-paint")
