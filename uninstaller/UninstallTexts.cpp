@@ -168,9 +168,8 @@ void ApplyPageTexts(HWND page, const std::string& pageName)
 
 // ---- owner-drawn controls ----
 
-void DrawBanner(HDC dc, const std::string& bitmapName)
+void DrawBannerArea(HDC dc, const RECT& area, const std::string& bitmapName)
 {
-    const RECT area = ClientRectOfDC(dc);
     const int width = RectWidth(area);
     const int height = RectHeight(area);
     TMemoryDC image(CreateCompatibleDC(dc));
@@ -188,19 +187,25 @@ void DrawBanner(HDC dc, const std::string& bitmapName)
             BitBlt(image.get(), 0, 0, width, height, bannerDC.get(), 0, 0, SRCCOPY);
         }
     }
-    BitBlt(dc, 0, 0, width, height, image.get(), 0, 0, SRCCOPY);
+    BitBlt(dc, area.left, area.top, width, height, image.get(), 0, 0, SRCCOPY);
+}
+
+void DrawBanner(HDC dc, const std::string& bitmapName) { DrawBannerArea(dc, ClientRectOfDC(dc), bitmapName); }
+
+void DrawLabelText(HDC dc, const RECT& area, const std::string& text, const std::string& spec, bool wordWrap)
+{
+    const TFontSpec fontSpec = ParseFontSpec(spec);
+    TGdiObject font = CreateSpecFont(fontSpec);
+    TSelectGuard fontSelection(dc, font.get());
+    SetTextColor(dc, fontSpec.Color);
+    SetBkMode(dc, TRANSPARENT);
+    RECT textArea = area;
+    UINT format = DT_LEFT | DT_TOP | DT_NOPREFIX | (wordWrap ? DT_WORDBREAK : 0);
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &textArea, format);
 }
 
 void DrawLabel(HDC dc, const std::string& spec, bool wordWrap)
 {
     HWND control = WindowFromDC(dc);
-    RECT area = ClientRectOfDC(dc);
-    const TFontSpec fontSpec = ParseFontSpec(spec);
-    TGdiObject font = CreateSpecFont(fontSpec);
-    TSelectGuard fontSelection(dc, font.get());
-    SetTextColor(dc, fontSpec.Color);
-    const std::string text = GetControlText(control);
-    SetBkMode(dc, TRANSPARENT);
-    UINT format = DT_LEFT | DT_TOP | DT_NOPREFIX | (wordWrap ? DT_WORDBREAK : 0);
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, format);
+    DrawLabelText(dc, ClientRectOfDC(dc), GetControlText(control), spec, wordWrap);
 }

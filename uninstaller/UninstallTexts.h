@@ -78,3 +78,9 @@ void DrawBanner(HDC dc, const std::string& bitmapName);
 // Paints the window's own text, left and top aligned, in the spec's font and colour on a
 // transparent background; "&" is a plain character, a carriage return starts a line.
 void DrawLabel(HDC dc, const std::string& spec, bool wordWrap);
+// What DrawBanner and DrawLabel draw, into a rectangle of any device context (a memory
+// context too): the bitmap's top-left corner at the rectangle's, the text inside the
+// rectangle. DrawLabelText leaves the text colour and the background mode as it set
+// them; the context's font is the one it had before.
+void DrawBannerArea(HDC dc, const RECT& area, const std::string& bitmapName);
+void DrawLabelText(HDC dc, const RECT& area, const std::string& text, const std::string& spec, bool wordWrap);
