@@ -47,8 +47,11 @@ private:
     HWND saved_;
 };
 
-// Dispatches every waiting message at once and sleeps 1 ms when the queue is empty,
-// until the page has a result or a page procedure kept an exception.
+}  // namespace
+
+// Dispatches every waiting message at once and pauses when the queue is empty (at most
+// 1 ms, less when a message comes), until the page has a result or a page procedure kept
+// an exception.
 void RunPageLoop()
 {
     if (HasPendingError())
@@ -64,11 +67,13 @@ void RunPageLoop()
                 return;
             continue;
         }
-        Sleep(1);
+        PauseForMessages();
         if (PageResult != PageRunning)
             return;
     }
 }
+
+namespace {
 
 // ---- handlers shared by the pages ----
 

@@ -332,7 +332,14 @@ void PumpMessages()
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    Sleep(1);
+    PauseForMessages();
+}
+
+void PauseForMessages()
+{
+    // Unlike Sleep, the wait ends for a message sent by another thread, so the sender
+    // waits no longer than the dispatch takes.
+    MsgWaitForMultipleObjectsEx(0, nullptr, kMessagePauseMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 HMODULE LoadLibraryQuiet(const std::string& fileName)
