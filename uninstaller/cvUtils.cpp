@@ -332,14 +332,15 @@ void PumpMessages()
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    PauseForMessages();
+    PauseForMessages(kMessagePauseMs, nullptr);
 }
 
-void PauseForMessages()
+void PauseForMessages(DWORD milliseconds, HANDLE endsOn)
 {
     // Unlike Sleep, the wait ends for a message sent by another thread, so the sender
     // waits no longer than the dispatch takes.
-    MsgWaitForMultipleObjectsEx(0, nullptr, kMessagePauseMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    MsgWaitForMultipleObjectsEx(endsOn ? 1 : 0, endsOn ? &endsOn : nullptr, milliseconds, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
 }
 
 HMODULE LoadLibraryQuiet(const std::string& fileName)

@@ -84,6 +84,12 @@ private:
     std::thread thread_;
 };
 
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 class PageLoopTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -131,66 +137,122 @@ TEST_F(PageLoopTest, EndsOnAPageResultThatAnotherThreadSetsWhileTheQueueIsEmpty)
     EXPECT_EQ(100, TCountingWindow::counted.load());
 }
 
-// A thread that sends `sends` messages to the window one after the other and keeps each
-// answer's time in microseconds; then it calls `finish`.
-std::vector<double> SendAndTime(HWND window, int sends, const std::function<void()>& run,
-                                const std::function<void()>& finish)
+// The worker's way: messages sent to the page, then the page result as its last act,
+// then its end. The loop notices the result as the worker ends, not at the end of its
+// idle pause's bound (100 ms).
+struct TWorkerRun {
+    HWND window;
+    LARGE_INTEGER resultSet;
+};
+
+DWORD WINAPI SendThenFinish(LPVOID parameter)
 {
-    std::vector<double> micros;
+    auto* run = static_cast<TWorkerRun*>(parameter);
+    for (int i = 0; i < 5; ++i)
+        SendMessageA(run->window, kCount, 0, 0);
+    QueryPerformanceCounter(&run->resultSet);
+    PageResult = PageNext;
+    return 0;
+}
+
+TEST_F(PageLoopTest, NoticesTheResultThatTheWorkerSetsAsItEnds)
+{
+    TCountingWindow window;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    std::vector<double> delaysMs;
+    for (int round = 0; round < 20; ++round) {
+        PageResult = PageRunning;
+        TLoopLimit limit;
+        TWorkerRun run{window.get(), {}};
+        WorkerThread = CreateThread(nullptr, 0, SendThenFinish, &run, 0, nullptr);
+        ASSERT_NE(nullptr, WorkerThread);
+        RunPageLoop();
+        LARGE_INTEGER returned;
+        QueryPerformanceCounter(&returned);
+        WaitForSingleObject(WorkerThread, INFINITE);
+        CloseHandle(WorkerThread);
+        WorkerThread = nullptr;
+        EXPECT_EQ(PageNext, PageResult.load()) << "round " << round;
+        delaysMs.push_back(1e3 * static_cast<double>(returned.QuadPart - run.resultSet.QuadPart) /
+                           static_cast<double>(frequency.QuadPart));
+    }
+    EXPECT_EQ(100, TCountingWindow::counted.load());
+    std::printf("page result noticed after a median of %.2f ms\n", Median(delaysMs));
+    EXPECT_LT(Median(delaysMs), 10.0);
+}
+
+double MicrosBetween(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1e6 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// A thread that waits in GetMessage for what is sent to its window: the best answer time
+// that any loop can give on this machine at this moment.
+class TReferenceReceiver {
+public:
+    TReferenceReceiver()
+        : thread_([this] {
+              TCountingWindow own;
+              threadId_ = GetCurrentThreadId();
+              window_ = own.get();
+              MSG message;
+              while (GetMessageA(&message, nullptr, 0, 0) > 0)
+                  DispatchMessageA(&message);
+          })
+    {
+        while (!window_)
+            std::this_thread::yield();
+    }
+    ~TReferenceReceiver()
+    {
+        PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
+    HWND window() const { return window_; }
+
+private:
+    std::atomic<HWND> window_{nullptr};
+    std::atomic<DWORD> threadId_{0};
+    std::thread thread_;
+};
+
+// Sends `sends` messages from a thread of its own, each first to the reference receiver
+// and then to the window that `run` serves on this thread, and keeps how much longer
+// the second answer took, in microseconds; then calls `finish`. The pairs see the
+// machine's load alike.
+std::vector<double> ExtraAnswerMicros(HWND window, int sends, const std::function<void()>& run,
+                                      const std::function<void()>& finish)
+{
+    TReferenceReceiver reference;
+    std::vector<double> extra;
     std::atomic<bool> wrong{false};
     std::thread sender([&] {
-        LARGE_INTEGER frequency, before, after;
-        QueryPerformanceFrequency(&frequency);
         for (int i = 0; i < sends; ++i) {
-            QueryPerformanceCounter(&before);
-            const LRESULT answer = SendMessageA(window, kAnswer, static_cast<WPARAM>(i), 0);
-            QueryPerformanceCounter(&after);
-            if (answer != i)
+            LARGE_INTEGER start, between, end;
+            QueryPerformanceCounter(&start);
+            const LRESULT first = SendMessageA(reference.window(), kAnswer, static_cast<WPARAM>(i), 0);
+            QueryPerformanceCounter(&between);
+            const LRESULT second = SendMessageA(window, kAnswer, static_cast<WPARAM>(i), 0);
+            QueryPerformanceCounter(&end);
+            if (first != i || second != i)
                 wrong = true;
-            micros.push_back(1e6 * static_cast<double>(after.QuadPart - before.QuadPart) /
-                             static_cast<double>(frequency.QuadPart));
+            extra.push_back(MicrosBetween(between, end) - MicrosBetween(start, between));
         }
         finish();
     });
     run();
     sender.join();
     EXPECT_FALSE(wrong.load()) << "an answer was not the one sent for";
-    return micros;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return extra;
 }
 
 // A loop that sleeps through its pause answers a message that came during it only at the
-// pause's end: on average half a pause (1 ms here, up to a 15.6 ms timer tick on Windows)
-// later than a thread that waits in GetMessage. The loops must answer as fast as that
-// thread, within a small part of the pause.
-const double kAnswerMarginMicros = 400.0;
-
-// The answer time of a thread that waits in GetMessage: the best that any loop can do on
-// this machine at this moment.
-double ReferenceAnswerMicros()
-{
-    std::atomic<HWND> window{nullptr};
-    std::atomic<DWORD> threadId{0};
-    std::thread receiver([&] {
-        TCountingWindow own;
-        threadId = GetCurrentThreadId();
-        window = own.get();
-        MSG message;
-        while (GetMessageA(&message, nullptr, 0, 0) > 0)
-            DispatchMessageA(&message);
-    });
-    while (!window)
-        std::this_thread::yield();
-    const std::vector<double> micros =
-        SendAndTime(window, 200, [] {}, [&] { PostThreadMessageA(threadId, WM_QUIT, 0, 0); });
-    receiver.join();
-    return Median(micros);
-}
+// pause's end: most of a pause (1 ms here, up to a 15.6 ms timer tick on Windows) later
+// than a thread that waits in GetMessage. The loops must answer as fast as that thread.
+const double kExtraLimitMicros = 500.0;
 
 TEST_F(PageLoopTest, AMessageSentFromAnotherThreadIsAnsweredWithoutWaitingForThePause)
 {
@@ -210,18 +272,17 @@ TEST_F(PageLoopTest, AMessageSentFromAnotherThreadIsAnsweredWithoutWaitingForThe
          [](std::atomic<bool>& stop) { stop = true; }},
     };
     for (const TLoop& loop : loops) {
+        std::vector<double> all;
         for (int round = 0; round < 3; ++round) {
             PageResult = PageRunning;
             TLoopLimit limit;
             std::atomic<bool> stop{false};
-            const double reference = ReferenceAnswerMicros();
-            const std::vector<double> micros =
-                SendAndTime(window.get(), 200, [&] { loop.run(stop); }, [&] { loop.finish(stop); });
-            const double median = Median(micros);
-            std::printf("%s, round %d: median answer %.0f us (GetMessage: %.0f us), slowest %.0f us\n", loop.name,
-                        round, median, reference, *std::max_element(micros.begin(), micros.end()));
-            EXPECT_LT(median, reference + kAnswerMarginMicros) << loop.name << ", round " << round;
+            const std::vector<double> extra =
+                ExtraAnswerMicros(window.get(), 200, [&] { loop.run(stop); }, [&] { loop.finish(stop); });
+            std::printf("%s, round %d: median %.0f us longer than GetMessage\n", loop.name, round, Median(extra));
+            all.insert(all.end(), extra.begin(), extra.end());
         }
+        EXPECT_LT(Median(all), kExtraLimitMicros) << loop.name;
     }
 }
 
