@@ -2,9 +2,12 @@
 // in file order, once through TcvIniFile (load included) and once through the system's
 // GetPrivateProfileStringA, and prints both times and their ratio. Also times reading
 // the same file line by line with ReadTextLine (100 bytes a read, a seek back per line).
+//   ini_bench [SECTIONS KEYS]      other sizes than 100 sections of 1,000 keys
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -13,8 +16,9 @@
 
 namespace {
 
-const int kSections = 100;
-const int kKeys = 1000;
+// The file's size; the command line may give others.
+int sectionCount = 100;
+int keyCount = 1000;
 const int kStep = 10;
 
 std::string sectionName(int s) { return "Section" + std::to_string(s); }
@@ -24,9 +28,9 @@ std::string valueOf(int s, int k) { return "Value_" + std::to_string(s) + "_" + 
 bool writeBenchFile(const std::string& path)
 {
     std::string text;
-    for (int s = 0; s < kSections; ++s) {
+    for (int s = 0; s < sectionCount; ++s) {
         text += "[" + sectionName(s) + "]\r\n";
-        for (int k = 0; k < kKeys; ++k)
+        for (int k = 0; k < keyCount; ++k)
             text += keyName(k) + "=" + valueOf(s, k) + "\r\n";
     }
     HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -35,7 +39,7 @@ bool writeBenchFile(const std::string& path)
     DWORD wrote = 0;
     bool ok = WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr) && wrote == text.size();
     CloseHandle(h);
-    std::printf("file: %d sections x %d keys, %d lines, %zu bytes\n", kSections, kKeys, kSections * (kKeys + 1),
+    std::printf("file: %d sections x %d keys, %d lines, %zu bytes\n", sectionCount, keyCount, sectionCount * (keyCount + 1),
                 text.size());
     return ok;
 }
@@ -47,8 +51,12 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3) {
+        sectionCount = std::max(1, std::atoi(argv[1]));
+        keyCount = std::max(kStep, std::atoi(argv[2]));
+    }
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     const std::string path = std::string(temp) + "vlm_ini_bench.ini";
@@ -56,7 +64,7 @@ int main()
         std::printf("cannot write %s\n", path.c_str());
         return 1;
     }
-    const int lookups = kSections * (kKeys / kStep);
+    const int lookups = sectionCount * (keyCount / kStep);
     int wrong = 0;
 
     auto start = std::chrono::steady_clock::now();
@@ -64,16 +72,16 @@ int main()
     {
         TcvIniFile ini(path, true);
         load = secondsSince(start);
-        for (int s = 0; s < kSections; ++s)
-            for (int k = 0; k < kKeys; k += kStep)
+        for (int s = 0; s < sectionCount; ++s)
+            for (int k = 0; k < keyCount; k += kStep)
                 wrong += ini.GetValue(sectionName(s), keyName(k), "") != valueOf(s, k);
     }
     double ours = secondsSince(start);
 
     start = std::chrono::steady_clock::now();
     char buffer[256];
-    for (int s = 0; s < kSections; ++s)
-        for (int k = 0; k < kKeys; k += kStep) {
+    for (int s = 0; s < sectionCount; ++s)
+        for (int k = 0; k < keyCount; k += kStep) {
             GetPrivateProfileStringA(sectionName(s).c_str(), keyName(k).c_str(), "", buffer, sizeof buffer,
                                      path.c_str());
             wrong += valueOf(s, k) != buffer;

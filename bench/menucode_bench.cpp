@@ -1,13 +1,21 @@
 // Writes and reads menus of 10, 1,000 and 10,000 items and prints the throughput.
+//   menucode_bench [COUNT ...]      other menu sizes
 #include "jsUtil.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 
-int main()
+int main(int argc, char** argv)
 {
     using clock = std::chrono::steady_clock;
-    for (int count : {10, 1000, 10000}) {
+    std::vector<int> counts = {10, 1000, 10000};
+    if (argc > 1)
+        counts.clear();
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::max(1, std::atoi(argv[i])));
+    for (int count : counts) {
         std::vector<TMenuItem> items;
         for (int i = 1; i <= count; ++i)
             items.push_back({"Item" + std::to_string(i) + " Caption \"\xe9\"", "http://www.example.com/page" +

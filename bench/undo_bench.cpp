@@ -1,175 +1,232 @@
-// The undo of CopyFiles against a plain DeleteFileA loop over the same kind of files in
-// the same folder, and the processor time of an idle progress page.
-//   undo_bench.exe [Uninstall.exe undo_recorder.exe]
-// 1. In this process: 10,000 files, once deleted by UndoCopyFiles from a log of 10,000
-//    CopyFiles lines (status texts formatted, no page), once by DeleteFileA.
-// 2. With the program's path: the real uninstaller in rollback mode on a log of 1,000
-//    such lines, from its start to its end (progress page, worker, clean-up), against the
-//    same loop over 1,000 files.
-// 3. With the recorder's path as well: the progress page while the worker waits for a
-//    PreRunApp program, its processor time over 10 s.
-#include <windows.h>
+// The undo through the real program against the file system: Uninstall.exe in rollback
+// mode (its progress page on the display, the worker, the clean-up) on a log of N
+// CopyFiles lines, beside a bare program that deletes the same N files with DeleteFileA.
+// Both are started as processes in the same way and timed from their start to their end,
+// in alternating order. Then the processor time of the idle progress page while a RunApp
+// stand-in waits, read from the program's Linux process (Wine's GetProcessTimes of
+// another process gives the caller's own times).
+//   undo_bench [--lines 1000,10000,100000] [--runs 3] [--idle-seconds 10]
+//              [--uninstaller PATH] [--recorder PATH]
+//   undo_bench --delete-files FOLDER COUNT       the bare loop, as the bench starts it
+// The uninstaller comes from --uninstaller or UNINSTALL_EXE, the stand-in (undo_recorder)
+// from --recorder or beside the uninstaller's build folder. Each figure is min / median /
+// max of the runs; the ratio is taken run by run. Exit code 1 when a run left files behind
+// or a program could not be run.
+#include "e2eDriver.h"
+#include "e2eProcTimes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
-#include "Uninstall.h"
-#include "UninstallSections.h"
-#include "cvRegIni.h"
+using namespace e2e;
 
 namespace {
 
-const int kFiles = 10000;
-// The real program sends two messages to its page per file: fewer files there.
-const int kProgramFiles = 1000;
-
 using TClock = std::chrono::steady_clock;
 
-double SecondsSince(TClock::time_point start)
-{
-    return std::chrono::duration<double>(TClock::now() - start).count();
-}
+const DWORD kLongRunMs = 60 * 60 * 1000;
 
-std::string TempFolder(const std::string& stem)
-{
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + stem + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    CloseHandle(file);
-}
+double SecondsSince(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
 
 std::string FileName(const std::string& folder, int i) { return folder + "\\file" + std::to_string(i) + ".dat"; }
 
-void MakeFiles(const std::string& folder, int count = kFiles)
+// The bare loop: what the undo of CopyFiles lines does at the least.
+int DeleteFiles(const std::string& folder, int count)
 {
+    int failed = 0;
     for (int i = 0; i < count; ++i)
-        WriteText(FileName(folder, i), "x");
+        failed += DeleteFileA(FileName(folder, i).c_str()) ? 0 : 1;
+    return failed == 0 ? 0 : 1;
 }
 
-// The log of the product whose files are the folder's: 10,000 CopyFiles lines.
-std::string CopyFilesLog(const std::string& folder, const std::string& extra, int count = kFiles)
+void MakeFiles(const std::string& folder, int count)
 {
-    std::string log = "[Strings]\r\nAppID=VellumarkBench" + std::to_string(GetCurrentProcessId()) +
-                      "\r\n10=Deleting %s\r\n" + extra + "[CopyFiles]\r\n";
+    for (int i = 0; i < count; ++i)
+        writeFile(FileName(folder, i), "x");
+}
+
+int FilesLeft(const std::string& folder, int count)
+{
+    int left = 0;
+    for (int i = 0; i < count; ++i)
+        left += GetFileAttributesA(FileName(folder, i).c_str()) != INVALID_FILE_ATTRIBUTES ? 1 : 0;
+    return left;
+}
+
+std::string ProductLog(const std::string& id, const std::string& sections)
+{
+    return "[Strings]\r\nAppID=VellumarkBench" + id + "\r\n10=Deleting %s\r\n" +
+           "[Dialog.DLG_UNINSTALL]\r\nCaption=Bench\r\n" + sections;
+}
+
+std::string CopyFilesLog(const std::string& folder, int count)
+{
+    std::string log = ProductLog(std::to_string(GetCurrentProcessId()), "[CopyFiles]\r\n");
     for (int i = 0; i < count; ++i)
         log += FileName(folder, i) + "=1\r\n";
     return log;
 }
 
-double PlainDeleteLoop(const std::string& folder, int count = kFiles)
+// Starts the program and waits for its end: the seconds from the start to the end.
+double RunToEnd(const std::string& program, const std::string& arguments, const std::string& folder)
 {
-    MakeFiles(folder, count);
     const TClock::time_point start = TClock::now();
-    for (int i = 0; i < count; ++i)
-        DeleteFileA(FileName(folder, i).c_str());
+    Process process = Process::start(program, arguments, folder, 0);
+    process.waitForExit(kLongRunMs);
     return SecondsSince(start);
 }
 
-double UndoInProcess(const std::string& folder)
+struct TSpread {
+    double min, median, max;
+};
+
+TSpread SpreadOf(std::vector<double> values)
 {
-    MakeFiles(folder);
-    LogFileName = folder + "\\install.log";
-    WriteText(LogFileName, CopyFilesLog(folder, ""));
-    SectionLines.reset(new TTextList);
-    KeptSharedFiles.reset(new TTextList);
-    StepsTotal = kFiles;
-    const TClock::time_point start = TClock::now();
-    UndoCopyFiles();
-    const double seconds = SecondsSince(start);
-    FlushAllIni();
-    DeleteFileA(LogFileName.c_str());
-    return seconds;
+    std::sort(values.begin(), values.end());
+    return {values.front(), values[values.size() / 2], values.back()};
 }
 
-double UndoByProgram(const std::string& folder, const std::string& program)
+std::string Format(const TSpread& s, const char* unit)
 {
-    MakeFiles(folder, kProgramFiles);
-    const std::string log = folder + "\\install.log";
-    WriteText(log, CopyFilesLog(folder, "[Dialog.DLG_UNINSTALL]\r\nCaption=Bench\r\n", kProgramFiles));
-    std::string commandLine = "\"" + program + "\" \"" + log + "\" /rollback";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    const TClock::time_point start = TClock::now();
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return -1;
-    WaitForSingleObject(info.hProcess, INFINITE);
-    const double seconds = SecondsSince(start);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    return seconds;
+    char text[96];
+    std::snprintf(text, sizeof text, "%8.3f /%8.3f /%8.3f %s", s.min, s.median, s.max, unit);
+    return text;
 }
 
-double ProcessorSeconds(HANDLE process)
+struct TSettings {
+    std::vector<int> lines = {1000, 10000, 100000};
+    int runs = 3;
+    double idleSeconds = 10.0;
+    std::string uninstaller;
+    std::string recorder;
+};
+
+void CompareUndo(const TSettings& settings, const std::string& self)
 {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(process, &created, &exited, &kernel, &user);
-    auto seconds = [](const FILETIME& time) {
-        return (static_cast<unsigned long long>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
+    TempFolder folder("undo_bench");
+    const std::string log = folder / "install.log";
+    for (int lines : settings.lines) {
+        std::vector<double> program, bare, ratio;
+        for (int run = 0; run < settings.runs; ++run) {
+            double programSeconds = 0, bareSeconds = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                MakeFiles(folder.path(), lines);
+                // A B, then B A: neither always has the warmer file system.
+                if ((turn + run) % 2 == 0) {
+                    writeFile(log, CopyFilesLog(folder.path(), lines));
+                    programSeconds = RunToEnd(settings.uninstaller, "\"" + log + "\" /rollback", folder.path());
+                } else {
+                    bareSeconds = RunToEnd(self, "--delete-files \"" + folder.path() + "\" " + std::to_string(lines),
+                                           folder.path());
+                }
+                if (const int left = FilesLeft(folder.path(), lines))
+                    throw std::runtime_error(std::to_string(left) + " of " + std::to_string(lines) +
+                                             " files were left behind");
+            }
+            program.push_back(programSeconds);
+            bare.push_back(bareSeconds);
+            ratio.push_back(programSeconds / bareSeconds);
+        }
+        const TSpread p = SpreadOf(program), b = SpreadOf(bare);
+        std::printf("%6d lines  Uninstall.exe rollback %s  %6.3f ms/line\n", lines, Format(p, "s").c_str(),
+                    1000.0 * p.median / lines);
+        std::printf("%6d lines  DeleteFileA loop       %s  %6.3f ms/line\n", lines, Format(b, "s").c_str(),
+                    1000.0 * b.median / lines);
+        std::printf("%6d lines  ratio, run by run      %s\n", lines, Format(SpreadOf(ratio), "").c_str());
+        std::fflush(stdout);
+    }
 }
 
-void IdlePage(const std::string& folder, const std::string& program, const std::string& recorder)
+// The progress page while a RunApp stand-in waits: its processor time over the span.
+void IdlePage(const TSettings& settings)
 {
-    const std::string release = folder + "\\release";
-    const std::string record = folder + "\\record.txt";
-    const std::string log = folder + "\\idle.log";
-    WriteText(log, "[Strings]\r\nAppID=VellumarkBenchIdle\r\n[Dialog.DLG_UNINSTALL]\r\nCaption=Idle\r\n"
-                   "[PreRunApp]\r\n1=\"" + recorder + "\",\"" + record + "\" \"wait=" + release +
-                   "\",,0,Waiting,1,1\r\n");
-    std::string commandLine = "\"" + program + "\" \"" + log + "\" /rollback";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-        return;
-    // The page is up and idle once the worker's program has started.
-    while (GetFileAttributesA(record.c_str()) == INVALID_FILE_ATTRIBUTES)
-        Sleep(10);
-    Sleep(500);
-    const double before = ProcessorSeconds(info.hProcess);
+    TempFolder folder("undo_bench_idle");
+    // A copy of the program of its own, so that its Linux process is found for sure.
+    const std::string program = folder / "Uninstall.exe";
+    copyFile(settings.uninstaller, program);
+    const std::string release = folder / "release";
+    const std::string record = folder / "record.txt";
+    const std::string log = folder / "idle.log";
+    writeFile(log, ProductLog("Idle" + std::to_string(GetCurrentProcessId()),
+                              "[RunApp]\r\n1=\"" + settings.recorder + "\",\"" + record + "\" \"wait=" + release +
+                                  "\",,0,Waiting,1,1\r\n"));
+    Process uninstaller = Process::start(program, "\"" + log + "\" /rollback", folder.path(), 0);
+    const int linuxPid = wineProcessOf(program);
+    waitUntil([&] { return fileExists(record); }, "the RunApp stand-in", 30000);
+    // The page's own start-up work ends first: it has been shown, and the worker waits.
+    Sleep(1000);
+    const double settled = linuxProcessSeconds(linuxPid);
     const TClock::time_point start = TClock::now();
-    Sleep(10000);
-    const double used = ProcessorSeconds(info.hProcess) - before;
+    Sleep(static_cast<DWORD>(settings.idleSeconds * 1000.0));
+    const double used = linuxProcessSeconds(linuxPid) - settled;
     const double wall = SecondsSince(start);
-    std::printf("idle progress page: %.3f s processor time over %.1f s: %.2f%% of a core\n", used, wall,
+    std::printf("idle progress page: %.3f s of processor time in %.1f s: %.2f%% of one core\n", used, wall,
                 100.0 * used / wall);
-    WriteText(release, "");
-    WaitForSingleObject(info.hProcess, 30000);
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
-    DeleteFileA(release.c_str());
-    DeleteFileA(record.c_str());
+    writeFile(release, "");
+    if (uninstaller.waitForExit(30000) != 0)
+        throw std::runtime_error("the uninstaller of the idle page failed");
+}
+
+std::vector<int> ParseList(const std::string& text)
+{
+    std::vector<int> values;
+    std::stringstream in(text);
+    std::string part;
+    while (std::getline(in, part, ','))
+        values.push_back(std::max(1, std::atoi(part.c_str())));
+    return values;
+}
+
+// The program's own path, for starting its bare loop.
+std::string OwnPath()
+{
+    char path[MAX_PATH];
+    const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::string(path, n);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string folder = TempFolder("undo_bench");
-    const double plain = PlainDeleteLoop(folder);
-    const double undo = UndoInProcess(folder);
-    std::printf("%d files: DeleteFileA loop %.3f s, UndoCopyFiles %.3f s, ratio %.2f\n", kFiles, plain, undo,
-                undo / plain);
-    if (argc >= 2) {
-        const double plainAgain = PlainDeleteLoop(folder, kProgramFiles);
-        const double program = UndoByProgram(folder, argv[1]);
-        std::printf("%d files: DeleteFileA loop %.3f s, Uninstall.exe rollback (start to end) %.3f s, ratio %.2f\n",
-                    kProgramFiles, plainAgain, program, program / plainAgain);
+    if (argc == 4 && std::string(argv[1]) == "--delete-files")
+        return DeleteFiles(argv[2], std::atoi(argv[3]));
+    TSettings settings;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        if (option == "--lines")
+            settings.lines = ParseList(argv[i + 1]);
+        else if (option == "--runs")
+            settings.runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--idle-seconds")
+            settings.idleSeconds = std::atof(argv[i + 1]);
+        else if (option == "--uninstaller")
+            settings.uninstaller = windowsPath(argv[i + 1]);
+        else if (option == "--recorder")
+            settings.recorder = windowsPath(argv[i + 1]);
     }
-    if (argc >= 3)
-        IdlePage(folder, argv[1], argv[2]);
-    RemoveDirectoryA(folder.c_str());
+    try {
+        if (settings.uninstaller.empty())
+            settings.uninstaller = programFromEnvironment("UNINSTALL_EXE");
+        if (settings.recorder.empty()) {
+            // The build's layout: uninstaller\Uninstall.exe and tests\unins_undo\undo_recorder.exe.
+            const std::string build = settings.uninstaller.substr(0, settings.uninstaller.rfind('\\'));
+            settings.recorder = build.substr(0, build.rfind('\\')) + "\\tests\\unins_undo\\undo_recorder.exe";
+        }
+        std::printf("uninstaller %s, %d run(s) each, alternated; min / median / max\n", settings.uninstaller.c_str(),
+                    settings.runs);
+        CompareUndo(settings, OwnPath());
+        if (settings.idleSeconds > 0)
+            IdlePage(settings);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "undo_bench: %s\n", failure.what());
+        return 1;
+    }
     return 0;
 }

@@ -47,8 +47,25 @@ private:
     HWND saved_;
 };
 
-// Dispatches every waiting message at once and sleeps 1 ms when the queue is empty,
-// until the page has a result or a page procedure kept an exception.
+// Bound of the page loop's idle pause: the loop looks at the page result at least this
+// often, for a result that no message and no end of the worker comes with.
+const DWORD kPageIdlePauseMs = 100;
+
+// The page loop's pause once the queue is empty. A result set while the loop dispatched
+// needs no pause. The worker sets its result as its last act before it ends, so its end
+// ends the pause, as does any message: the result is noticed at once, and an idle page
+// wakes only every kPageIdlePauseMs instead of every millisecond.
+void PausePageLoop()
+{
+    if (PageResult != PageRunning)
+        return;
+    PauseForMessages(kPageIdlePauseMs, WorkerThread);
+}
+
+}  // namespace
+
+// Dispatches every waiting message at once and pauses when the queue is empty, until the
+// page has a result or a page procedure kept an exception.
 void RunPageLoop()
 {
     if (HasPendingError())
@@ -64,11 +81,13 @@ void RunPageLoop()
                 return;
             continue;
         }
-        Sleep(1);
+        PausePageLoop();
         if (PageResult != PageRunning)
             return;
     }
 }
+
+namespace {
 
 // ---- handlers shared by the pages ----
 

@@ -25,6 +25,11 @@ std::string CompanionFileName(const std::string& logPath);
 // result and returns it (101 Back, 102 Next, 103 Cancel). Raises what the page raised
 // while it handled a message, and a runtime_error when the page cannot be made.
 int32_t ShowWizardPage(const std::string& name);
+// The loop of the running page: dispatches every waiting message (through PageWnd's
+// dialog manager), pauses when the queue is empty until a message comes, the worker
+// thread (WorkerThread, when there is one) ends or 100 ms have passed, and then ends when
+// PageResult is no longer 0; also ends as soon as a page procedure kept an exception.
+void RunPageLoop();
 // Dialog procedure of every wizard page: the white stock brush for WM_CTLCOLORSTATIC on
 // "DLG_START", else 0.
 INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam);

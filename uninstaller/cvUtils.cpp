@@ -332,7 +332,15 @@ void PumpMessages()
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    Sleep(1);
+    PauseForMessages(kMessagePauseMs, nullptr);
+}
+
+void PauseForMessages(DWORD milliseconds, HANDLE endsOn)
+{
+    // Unlike Sleep, the wait ends for a message sent by another thread, so the sender
+    // waits no longer than the dispatch takes.
+    MsgWaitForMultipleObjectsEx(endsOn ? 1 : 0, endsOn ? &endsOn : nullptr, milliseconds, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
 }
 
 HMODULE LoadLibraryQuiet(const std::string& fileName)

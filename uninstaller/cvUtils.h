@@ -86,8 +86,14 @@ void SetFontDeep(HWND window, HFONT font);
 // Per-child callback of SetFontDeep: lParam is the font; always goes on.
 BOOL CALLBACK SetFontOfChild(HWND child, LPARAM lParam);
 // Empties the calling thread's message queue (translating and dispatching), then pauses
-// 1 ms. A WM_QUIT ends it at once, undispatched and without the pause.
+// for at most kMessagePauseMs (PauseForMessages). A WM_QUIT ends it at once, undispatched
+// and without the pause.
+const DWORD kMessagePauseMs = 1;
 void PumpMessages();
+// The idle pause of the message loops: waits at most `milliseconds`, and no longer than
+// until a message (posted, sent by another thread, or input) waits for the calling thread
+// or the object `endsOn` (none: null) is signalled. Dispatches nothing.
+void PauseForMessages(DWORD milliseconds, HANDLE endsOn);
 // LoadLibraryA without critical-error boxes, keeping the floating-point control word;
 // null on failure.
 HMODULE LoadLibraryQuiet(const std::string& fileName);

@@ -2,6 +2,7 @@
 // opens within the work area with every row in its place, a long path shows whole, and
 // an editor that nobody uses costs no processor time.
 #include "editorSession.h"
+#include "e2eProcTimes.h"
 
 #include "jsUtil.h"
 #include "resource.h"
@@ -151,7 +152,11 @@ TEST(EditorStatusBar, TheFileNamePanelRunsToTheRightEdgeAndShowsASixtyCharacterP
 
 TEST(EditorIdle, AnIdleEditorWithThePointerElsewhereUsesNoMeasurableProcessorTime)
 {
-    EditorSession editor;
+    // A copy of the program of its own: its Linux process is then the only one that runs
+    // that path, while other tests run the editor of the build.
+    TempFolder programFolder("vlmedit-idle");
+    EditorSession editor(programFolder.path());
+    const int linuxPid = wineProcessOf(programFolder / "vlmedit.exe");
     RECT window = windowRect(editor.main());
     POINT away = {window.right + 40, window.bottom + 40};
     if (away.x >= GetSystemMetrics(SM_CXSCREEN) || away.y >= GetSystemMetrics(SM_CYSCREEN))
@@ -161,26 +166,28 @@ TEST(EditorIdle, AnIdleEditorWithThePointerElsewhereUsesNoMeasurableProcessorTim
     ASSERT_TRUE(editor.showsNoBox());
     HANDLE process = editor.process().handle();
     // Start-up work (the first painting and what follows it) ends first.
-    double startUp = processorSeconds(process);
-    ASSERT_GT(startUp, 0.0) << "the processor time of another process cannot be read";
+    double startUp = linuxProcessSeconds(linuxPid);
+    ASSERT_GT(startUp, 0.0) << "the editor's start-up took no processor time: not its process";
     double settled = startUp;
     waitUntil(
         [&] {
-            double before = processorSeconds(process);
-            if (WaitForSingleObject(process, 300) != WAIT_TIMEOUT)
+            double before = linuxProcessSeconds(linuxPid);
+            if (WaitForSingleObject(process, 500) != WAIT_TIMEOUT)
                 return true;
-            settled = processorSeconds(process);
+            settled = linuxProcessSeconds(linuxPid);
             return settled == before;
         },
-        "the editor's start-up work to end");
-    const DWORD spanMs = 10000;
+        "the editor's start-up work to end", 30000);
+    // Long enough for a poll of ten times a second (the editor's old idle timer) to take
+    // several ticks of the system's 10 ms accounting.
+    const DWORD spanMs = 20000;
     ASSERT_EQ(WaitForSingleObject(process, spanMs), static_cast<DWORD>(WAIT_TIMEOUT)) << "the editor ended";
-    double used = processorSeconds(process) - settled;
+    double used = linuxProcessSeconds(linuxPid) - settled;
     double share = 100.0 * used / (spanMs / 1000.0);
     std::cout << "idle editor: " << used * 1000.0 << " ms of processor time in " << spanMs << " ms (" << share
-              << "% of one core)\n";
+              << "% of one core), start-up " << startUp * 1000.0 << " ms\n";
     RecordProperty("idle_processor_ms", std::to_string(used * 1000.0));
-    EXPECT_LT(share, 0.4);
+    EXPECT_LT(share, 0.1);
 }
 
 }  // namespace
