@@ -613,4 +613,51 @@ TEST(WizardFailureTest, PageThatCannotBeMadeEndsTheRunBeforeAnyUndo)
     }
 }
 
+// ---- the focus of a fresh page ----
+
+// The id of the control that has the keyboard focus in the page's thread; 0 for none or
+// for a window that is no child of the page.
+int FocusedId(HWND page)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(page, nullptr), &info) || !info.hwndFocus ||
+        GetParent(info.hwndFocus) != page)
+        return 0;
+    return GetDlgCtrlID(info.hwndFocus);
+}
+
+void ExpectFocusOn(HWND page, int id)
+{
+    int seen = 0;
+    try {
+        waitUntil([&] { return (seen = FocusedId(page)) == id; }, "the focus on control " + std::to_string(id));
+    } catch (const E2EWaitError&) {
+    }
+    EXPECT_EQ(id, seen) << windowTitle(page);
+}
+
+TEST(WizardFocusTest, EveryFreshPageHasTheFocusOnNextButTheBrowsePageOnItsField)
+{
+    TWizardSession session;
+    PrepareEveryPage(session);
+    session.Start();
+    HWND start = session.WaitForPage(kStartCaption);
+    ExpectFocusOn(start, 102);
+    ChooseAndGoOn(start, 106);
+    HWND confirmation = session.WaitForPage(kBeforeUninstallCaption);
+    ExpectFocusOn(confirmation, 102);
+    LeavePage(confirmation, 101);
+    start = session.WaitForPage(kStartCaption);
+    ExpectFocusOn(start, 102);
+    ChooseAndGoOn(start, 107);
+    HWND repair = session.WaitForPage(kBeforeRepairCaption);
+    ExpectFocusOn(repair, 102);
+    LeavePage(repair, 102);
+    HWND browse = session.WaitForPage(kBrowseCaption);
+    ExpectFocusOn(browse, 106);
+    clickButton(child(browse, 103));
+    session.ExpectExitCodeZero();
+}
+
 }  // namespace
