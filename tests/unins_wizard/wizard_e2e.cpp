@@ -1,6 +1,7 @@
 // The real uninstaller's wizard end to end: its command line, main window, pages and
 // their ways out, the repair road with a stand-in setup program, the browse page with
-// the folder browser, and the refusal of a product id that names no key of its own.
+// the folder browser, the refusal of a product id that names no key of its own, the
+// failures that end a run in the error box, and the focus of every fresh page.
 #include <gtest/gtest.h>
 
 #include <windows.h>
