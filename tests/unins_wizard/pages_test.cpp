@@ -166,7 +166,7 @@ TEST_F(WizardPageTest, FinalPageHasOneButtonAndEveryWayOutEndsIt)
         if (leave.result == PageBack || std::string(leave.name) == "Cancel")
             continue;  // the page has neither button
         TPageDriver driver(kFinishedCaption, leave.act);
-        EXPECT_NE(PageRunning, ShowWizardPage("DLG_UNINSTALLSUCCEEDED")) << leave.name;
+        EXPECT_EQ(leave.result, ShowWizardPage("DLG_UNINSTALLSUCCEEDED")) << leave.name;
         EXPECT_EQ("", driver.Finish()) << leave.name;
         DestroyPreviousPage();
     }
@@ -302,6 +302,90 @@ TEST_F(WizardPageTest, ExceptionWhileThePageRunsEndsItsLoop)
     EXPECT_EQ(PageWnd, PrevPageWnd) << "the page is left for the clean-up";
     EXPECT_EQ(nullptr, OwnerWindow) << "the owner of boxes is restored";
     EXPECT_EQ(PageRunning, PageResult);
+}
+
+// ---- the page before, page creation and the focus ----
+
+// Commands that reach the first page's dialog procedure, counted on their way to it.
+int OldPageCommands = 0;
+
+INT_PTR CALLBACK CountingPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COMMAND)
+        ++OldPageCommands;
+    return PageProc(page, message, wParam, lParam);
+}
+
+TEST_F(WizardPageTest, CommandsOfThePageBeforeDoNotDecideTheRunningPage)
+{
+    TPageLog log;
+    TPageDriver first(kBeforeUninstallCaption, [](HWND page) { e2e::clickButton(e2e::child(page, 102)); });
+    ASSERT_EQ(PageNext, ShowWizardPage("DLG_BEFOREUNINSTALL"));
+    ASSERT_EQ("", first.Finish());
+    HWND old = PrevPageWnd;
+    OldPageCommands = 0;
+    SetWindowLongPtrA(old, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(CountingPageProc));
+    // Clicks that come to the old page after its loop has ended (a double click on Next)
+    // wait in the queue; the next page's loop handles them while that page runs and the
+    // old one is still on screen.
+    for (int id : {101, 102, 103})
+        PostMessageA(GetDlgItem(old, id), BM_CLICK, 0, 0);
+    for (int id : {IDOK, IDCANCEL})
+        PostMessageA(old, WM_COMMAND, id, 0);
+    TPageDriver second(kBeforeRepairCaption, [](HWND page) { e2e::clickButton(e2e::child(page, 101)); });
+    EXPECT_EQ(PageBack, ShowWizardPage("DLG_BEFOREREPAIR")) << "only the running page's own Back counts";
+    EXPECT_EQ("", second.Finish());
+    EXPECT_EQ(5, OldPageCommands) << "every command reached the old page";
+}
+
+TEST_F(WizardPageTest, PageThatCannotBeMadeRaisesInsteadOfTakingTheLastResult)
+{
+    TPageLog log;
+    PageResult = PageNext;  // as a confirmation page leaves it
+    std::string message;
+    try {
+        ShowWizardPage("DLG_NOSUCHPAGE");
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    EXPECT_NE(std::string::npos, message.find("DLG_NOSUCHPAGE")) << "raised: \"" << message << "\"";
+    EXPECT_EQ(nullptr, PageWnd);
+}
+
+TEST_F(WizardPageTest, FreshPageHasTheFocusOnNextOrOnTheFolderField)
+{
+    TPageLog log;
+    SetupFileName = log / "setup.exe";
+    struct Page {
+        const char* name;
+        const char* caption;
+        int focused;
+    };
+    // The progress page is left out: its buttons are disabled, so nothing of it can
+    // keep the focus.
+    const Page pages[] = {
+        {"DLG_START", kStartCaption, 102},
+        {"DLG_BEFOREUNINSTALL", kBeforeUninstallCaption, 102},
+        {"DLG_BEFOREREPAIR", kBeforeRepairCaption, 102},
+        {"DLG_BROWSEFORSETUP", kBrowseCaption, 106},
+        {"DLG_UNINSTALLSUCCEEDED", kFinishedCaption, 102},
+    };
+    const DWORD pageThread = GetCurrentThreadId();
+    for (const Page& p : pages) {
+        int focused = -1;
+        TPageDriver driver(p.caption, [&](HWND page) {
+            GUITHREADINFO info = {};
+            info.cbSize = sizeof info;
+            if (GetGUIThreadInfo(pageThread, &info) && info.hwndFocus && GetParent(info.hwndFocus) == page)
+                focused = GetDlgCtrlID(info.hwndFocus);
+            PostMessageA(page, WM_COMMAND, IDCANCEL, 0);
+        });
+        ShowWizardPage(p.name);
+        EXPECT_EQ("", driver.Finish()) << p.name;
+        EXPECT_EQ(p.focused, focused) << p.name;
+        DestroyPreviousPage();
+    }
+    SetupFileName.clear();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "Uninstall.h"
@@ -197,10 +198,30 @@ TEST_F(PageTextsTest, NumberedLinesOverrideTitleAndSubtitle)
                                            "Subtitle=Named subtitle", "401=Numbered||subtitle"}));
     HWND page = MakePage("DLG_BEFOREREPAIR");
     ASSERT_TRUE(page);
+    SetWindowTextA(page, "stale caption");
     ApplyPageTexts(page, "DLG_BEFOREREPAIR");
     EXPECT_EQ("Numbered title", Text(400));
     EXPECT_EQ("Numbered\rsubtitle", Text(401));
     EXPECT_EQ("", GetControlText(page)) << "no Caption line: an empty caption";
+}
+
+TEST_F(PageTextsTest, CaptionTitleAndSubtitleThatTheLogLacksAreEmptied)
+{
+    // A section without the three keys, and a log without the section.
+    for (const char* section : {"[Dialog.DLG_BEFOREREPAIR]", "[Dialog.DLG_OTHER]"}) {
+        TScratchLog log(wizardtest::CrLfLines({section, "104=Body"}));
+        HWND page = MakePage("DLG_BEFOREREPAIR");
+        ASSERT_TRUE(page);
+        SetWindowTextA(page, "stale caption");
+        SetDlgItemTextA(page, 400, "stale title");
+        SetDlgItemTextA(page, 401, "stale subtitle");
+        ApplyPageTexts(page, "DLG_BEFOREREPAIR");
+        EXPECT_EQ("", GetControlText(page)) << section;
+        EXPECT_EQ("", Text(400)) << section;
+        EXPECT_EQ("", Text(401)) << section;
+        DestroyWindow(page_);
+        page_ = nullptr;
+    }
 }
 
 TEST_F(PageTextsTest, SetEditTextSelectsAll)
@@ -218,6 +239,25 @@ TEST_F(PageTextsTest, SetEditTextSelectsAll)
     EXPECT_EQ("D:\\", Text(106)) << "id 0: the window itself";
 }
 
+// A window whose text holds a zero: its length counts the characters behind it too.
+LRESULT CALLBACK TextWithZeroProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    static const char kText[] = "A & B\0hidden";
+    const size_t length = sizeof kText - 1;
+    if (message == WM_GETTEXTLENGTH)
+        return static_cast<LRESULT>(length);
+    if (message == WM_GETTEXT) {
+        if (wParam == 0)
+            return 0;
+        const size_t copied = wParam - 1 < length ? wParam - 1 : length;
+        char* buffer = reinterpret_cast<char*>(lParam);
+        memcpy(buffer, kText, copied);
+        buffer[copied] = '\0';
+        return static_cast<LRESULT>(copied);
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 TEST(ControlTextTest, CutAtTheFirstZero)
 {
     HWND control = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
@@ -226,6 +266,18 @@ TEST(ControlTextTest, CutAtTheFirstZero)
     SetWindowTextA(control, "A & B\rC");
     EXPECT_EQ("A & B\rC", GetControlText(control));
     DestroyWindow(control);
+
+    WNDCLASSA zeroClass = {};
+    zeroClass.lpfnWndProc = TextWithZeroProc;
+    zeroClass.hInstance = GetModuleHandleA(nullptr);
+    zeroClass.lpszClassName = "VlmTextWithZero";
+    ASSERT_TRUE(RegisterClassA(&zeroClass));
+    HWND zero = CreateWindowExA(0, zeroClass.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                zeroClass.hInstance, nullptr);
+    ASSERT_TRUE(zero);
+    EXPECT_EQ("A & B", GetControlText(zero)) << "the text up to its zero, not the length that the window gives";
+    DestroyWindow(zero);
+    UnregisterClassA(zeroClass.lpszClassName, zeroClass.hInstance);
 }
 
 TEST(ProductIdTest, OnlyAnIdOfItsOwnNamesTheUninstallKey)

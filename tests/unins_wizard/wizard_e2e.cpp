@@ -1,9 +1,11 @@
 // The real uninstaller's wizard end to end: its command line, main window, pages and
 // their ways out, the repair road with a stand-in setup program, the browse page with
-// the folder browser, and the refusal of a product id that names no key of its own.
+// the folder browser, the refusal of a product id that names no key of its own, the
+// failures that end a run in the error box, and the focus of every fresh page.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <functional>
 #include <string>
@@ -421,6 +423,242 @@ TEST(WizardProductIdTest, UndoIsRefusedBeforeAnythingChanges)
         EXPECT_TRUE(registryKeyExists(kUninstallKeyRoot));
         deleteRegistryTree(victimKey);
     }
+}
+
+// ---- the repair hand-over, the browse page without a recorded setup program ----
+
+// An environment variable of this test process (and so of the programs it starts) for
+// the scope's life.
+class TEnvironmentScope {
+public:
+    TEnvironmentScope(const char* name, const std::string& value) : name_(name)
+    {
+        SetEnvironmentVariableA(name, value.c_str());
+    }
+    TEnvironmentScope(const TEnvironmentScope&) = delete;
+    TEnvironmentScope& operator=(const TEnvironmentScope&) = delete;
+    ~TEnvironmentScope() { SetEnvironmentVariableA(name_, nullptr); }
+
+private:
+    const char* name_;
+};
+
+// A process handle that is closed at the end of scope.
+class TProcessHandle {
+public:
+    explicit TProcessHandle(HANDLE handle) : handle_(handle) {}
+    TProcessHandle(const TProcessHandle&) = delete;
+    TProcessHandle& operator=(const TProcessHandle&) = delete;
+    ~TProcessHandle()
+    {
+        if (handle_)
+            CloseHandle(handle_);
+    }
+    HANDLE get() const { return handle_; }
+    bool ended() const { return WaitForSingleObject(handle_, 0) == WAIT_OBJECT_0; }
+
+private:
+    HANDLE handle_;
+};
+
+// The process of that file name that `parentId` started; none when there is no such.
+HANDLE OpenChildProcess(DWORD parentId, const char* exeName)
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return nullptr;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    HANDLE found = nullptr;
+    for (BOOL more = Process32First(snapshot, &entry); more && !found; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == parentId && _stricmp(entry.szExeFile, exeName) == 0)
+            found = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);
+    }
+    CloseHandle(snapshot);
+    return found;
+}
+
+TEST(WizardRepairTest, UninstallerEndsWhileTheSetupProgramStillRuns)
+{
+    TWizardSession session;
+    session.WriteCompanion();
+    TStandInSetup setup(session, "source");
+    const std::string release = session / "setup-release";
+    TEnvironmentScope waitForRelease("VLM_STANDIN_RELEASE", release);
+    session.WriteKeyValue("InstallSourceFile", setup.path());
+    Process& program = session.Start();
+    clickButton(child(GoToBeforeRepair(session), 102));
+    EXPECT_TRUE(EndsWith(setup.WaitForCommandLine(), " -repair " + session.appId()));
+    TProcessHandle setupProcess(OpenChildProcess(program.id(), "setup.exe"));
+    ASSERT_TRUE(setupProcess.get()) << "the setup program that the uninstaller started";
+    // The setup program runs until it is released: the uninstaller must end before it.
+    waitUntil([&] { return !program.running() || setupProcess.ended(); }, "the end of either program",
+              kPageTimeoutMs);
+    EXPECT_FALSE(program.running());
+    EXPECT_FALSE(setupProcess.ended()) << "the uninstaller waited for the setup program";
+    writeFile(release, "");
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(setupProcess.get(), kPageTimeoutMs));
+    DWORD setupExit = 0;
+    GetExitCodeProcess(setupProcess.get(), &setupExit);
+    EXPECT_EQ(0u, setupExit) << "99: it ended on its own, unreleased";
+    session.ExpectExitCodeZero();
+}
+
+TEST(WizardBrowseTest, WithoutARecordedSetupProgramNoFolderIsAccepted)
+{
+    struct Case {
+        const char* name;
+        bool key;  // the uninstall key exists, without InstallSourceFile
+    };
+    const Case cases[] = {{"no InstallSourceFile", true}, {"no uninstall key", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TWizardSession session;
+        session.WriteCompanion();
+        if (c.key)
+            session.WriteKeyValue("DisplayName", "Wizard Test");
+        TStandInSetup setup(session, "source");
+        session.Start();
+        HWND page = GoToBrowse(session);
+        HWND field = child(page, 106);
+        EXPECT_EQ("", windowText(field));
+        // Folders that exist, one of them with a setup program: the file looked for has
+        // no name, so none of them is accepted, by Next nor by Enter.
+        for (const std::string& folder : {setup.folder(), setup.folder() + "\\", session.folder()}) {
+            for (bool enter : {false, true}) {
+                SCOPED_TRACE(folder + (enter ? ", Enter" : ", Next"));
+                setText(field, folder);
+                if (enter)
+                    PressEnter(field);
+                else
+                    clickButton(child(page, 102));
+                MessageBoxInfo box = waitForOwnedMessageBox(page, kPageTimeoutMs);
+                EXPECT_EQ(kSetupMissingWarning, box.text);
+                answerMessageBox(box, IDOK);
+                EXPECT_TRUE(isVisible(page)) << "the browse page stays";
+            }
+        }
+        LeavePage(page, 101);
+        clickButton(child(session.WaitForPage(kBeforeRepairCaption), 103));
+        session.ExpectExitCodeZero();
+        EXPECT_FALSE(fileExists(session / "setup-record.txt")) << "no setup program was started";
+    }
+}
+
+// ---- failures on the way ----
+
+TEST(WizardFailureTest, FolderBrowserFailureEndsTheRunInTheErrorBoxAfterTheCleanUp)
+{
+    TWizardSession session;
+    PrepareEveryPage(session);
+    Process& program = session.Start();
+    HWND page = GoToBrowse(session);
+    clickButton(child(page, 107));
+    HWND browser = waitForOwnedWindow(page, "#32770", kPageTimeoutMs);
+    std::vector<HWND> trees = childrenOfClass(browser, "SysTreeView32");
+    ASSERT_EQ(1u, trees.size()) << describeTree(browser);
+    HWND tree = trees.front();
+    // The root, My Computer, has no path in the file system: confirming it fails.
+    std::vector<HTREEITEM> roots;
+    waitUntil([&] { return !(roots = treeChildren(tree, nullptr)).empty(); }, "the browser's root", kPageTimeoutMs);
+    selectTreeItem(tree, roots.front());
+    waitUntil([&] { return treeSelection(tree) == roots.front(); }, "the root selected");
+    postCommand(browser, IDOK);
+    MessageBoxInfo box = waitForMessageBox(program.id(), kPageTimeoutMs);
+    EXPECT_EQ(kBoxTitle, box.title);
+    EXPECT_FALSE(box.text.empty());
+    EXPECT_TRUE(box.hasIcon);
+    EXPECT_FALSE(IsWindow(page)) << "the clean-up destroyed the page before the box";
+    EXPECT_EQ(session.MainWindow(), GetWindow(box.window, GW_OWNER));
+    answerMessageBox(box, IDOK);
+    session.ExpectExitCodeZero();
+    EXPECT_TRUE(fileExists(session.logPath()));
+    EXPECT_TRUE(registryKeyExists(session.keyPath()));
+}
+
+// Hides the dialog resource of that name in a program file: its name in the resource
+// directory (a length and UTF-16 letters) gets the letter before its last one, which
+// keeps the directory's order, so the other pages are still found.
+void HideDialogResource(const std::string& program, const std::string& name)
+{
+    std::string entry(1, static_cast<char>(name.size()));
+    entry += '\0';
+    for (char letter : name)
+        entry += std::string{letter, '\0'};
+    std::string bytes = readFile(program);
+    const size_t at = bytes.find(entry);
+    ASSERT_NE(std::string::npos, at) << name;
+    ASSERT_EQ(std::string::npos, bytes.find(entry, at + 1)) << name;
+    --bytes[at + entry.size() - 2];
+    writeFile(program, bytes);
+}
+
+TEST(WizardFailureTest, PageThatCannotBeMadeEndsTheRunBeforeAnyUndo)
+{
+    for (const char* name : {"DLG_BEFOREUNINSTALL", "DLG_UNINSTALL"}) {
+        SCOPED_TRACE(name);
+        TWizardSession session;
+        session.WriteKeyValue("DisplayName", "Wizard Test");
+        HideDialogResource(session / "Uninstall.exe", name);
+        Process& program = session.Start();
+        ChooseAndGoOn(session.WaitForPage(kStartCaption), 106);
+        if (std::string(name) == "DLG_UNINSTALL")
+            clickButton(child(session.WaitForPage(kBeforeUninstallCaption), 102));
+        MessageBoxInfo box = waitForMessageBox(program.id(), kPageTimeoutMs);
+        EXPECT_EQ(kBoxTitle, box.title);
+        EXPECT_NE(std::string::npos, box.text.find(name)) << box.text;
+        answerMessageBox(box, IDOK);
+        session.ExpectExitCodeZero();
+        EXPECT_TRUE(fileExists(session.logPath())) << "nothing was undone";
+        EXPECT_TRUE(registryKeyExists(session.keyPath()));
+    }
+}
+
+// ---- the focus of a fresh page ----
+
+// The id of the control that has the keyboard focus in the page's thread; 0 for none or
+// for a window that is no child of the page.
+int FocusedId(HWND page)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(page, nullptr), &info) || !info.hwndFocus ||
+        GetParent(info.hwndFocus) != page)
+        return 0;
+    return GetDlgCtrlID(info.hwndFocus);
+}
+
+void ExpectFocusOn(HWND page, int id)
+{
+    int seen = 0;
+    try {
+        waitUntil([&] { return (seen = FocusedId(page)) == id; }, "the focus on control " + std::to_string(id));
+    } catch (const E2EWaitError&) {
+    }
+    EXPECT_EQ(id, seen) << windowTitle(page);
+}
+
+TEST(WizardFocusTest, EveryFreshPageHasTheFocusOnNextButTheBrowsePageOnItsField)
+{
+    TWizardSession session;
+    PrepareEveryPage(session);
+    session.Start();
+    HWND start = session.WaitForPage(kStartCaption);
+    ExpectFocusOn(start, 102);
+    ChooseAndGoOn(start, 106);
+    HWND confirmation = session.WaitForPage(kBeforeUninstallCaption);
+    ExpectFocusOn(confirmation, 102);
+    LeavePage(confirmation, 101);
+    start = session.WaitForPage(kStartCaption);
+    ExpectFocusOn(start, 102);
+    ChooseAndGoOn(start, 107);
+    HWND repair = session.WaitForPage(kBeforeRepairCaption);
+    ExpectFocusOn(repair, 102);
+    LeavePage(repair, 102);
+    HWND browse = session.WaitForPage(kBrowseCaption);
+    ExpectFocusOn(browse, 106);
+    clickButton(child(browse, 103));
+    session.ExpectExitCodeZero();
 }
 
 }  // namespace
