@@ -18,6 +18,7 @@
 
 using namespace e2e;
 using namespace sample;
+using undotest::TFontChangeWatcher;
 
 namespace {
 
@@ -29,55 +30,6 @@ const char kProgressPage[] = "Sample Product - Removing";
 const char kDonePage[] = "Sample Product - Done";
 const char kQuestion[] = "Shared file";
 const int kYes = 107, kYesToAll = 108, kNo = 109, kNoToAll = 110;
-
-// A top-level window on a thread of its own that counts WM_FONTCHANGE, as every other
-// program's windows would see it.
-class TFontChangeWatcher {
-public:
-    TFontChangeWatcher()
-    {
-        thread_ = std::thread([this] { Run(); });
-        waitUntil([this] { return window_ != nullptr; }, "the font watcher's window");
-    }
-    ~TFontChangeWatcher()
-    {
-        PostMessageA(window_, WM_CLOSE, 0, 0);
-        thread_.join();
-    }
-    int count() const { return count_; }
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<TFontChangeWatcher*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (message == WM_FONTCHANGE && self)
-            ++self->count_;
-        if (message == WM_CLOSE) {
-            DestroyWindow(window);
-            PostQuitMessage(0);
-            return 0;
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    void Run()
-    {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = Proc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "UndoE2EFontWatcher";
-        RegisterClassA(&windowClass);
-        HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                      windowClass.hInstance, nullptr);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        window_ = window;
-        MSG message;
-        while (GetMessageA(&message, nullptr, 0, 0) > 0)
-            DispatchMessageA(&message);
-    }
-    std::thread thread_;
-    std::atomic<HWND> window_{nullptr};
-    std::atomic<int> count_{0};
-};
 
 // The visible page of the process with that caption.
 HWND waitForPage(const Process& process, const char* caption, DWORD timeoutMs = 20000)
@@ -202,6 +154,17 @@ protected:
             lines.push_back(text.substr(start, text.find('|', start) - start));
         return lines;
     }
+    // The CreateDirs folders that are still there, by name: after the undo only the
+    // product's own folder, which holds the uninstaller.
+    static TLines FoldersLeft(const TSampleProduct& p)
+    {
+        TLines left;
+        for (const std::string& folder : p.CreatedFolders) {
+            if (folderExists(folder))
+                left.push_back(folder);
+        }
+        return left;
+    }
     // What every successful undo leaves behind, whichever mode ran it.
     void ExpectUndone(const TSampleProduct& p, TFontChangeWatcher& fonts)
     {
@@ -293,6 +256,8 @@ TEST_F(UndoE2ETest, UninstallFromTheWizardUndoesEverythingAndDeletesTheUninstall
 
     HWND done = waitForPage(uninstaller, kDonePage);
     ExpectUndone(p, fonts);
+    // A folder left here would keep the self-deletion below waiting for nothing.
+    ASSERT_EQ(TLines{p.Product}, FoldersLeft(p)) << "the folders left after the undo";
     // Shared files: Yes deleted s0 and its counter; No and Esc kept s1 and sn as they were.
     EXPECT_FALSE(fileExists(p.SharedFiles[S0]));
     EXPECT_EQ(-1, counter(p.SharedFiles[S0]));
@@ -333,6 +298,7 @@ TEST_F(UndoE2ETest, RollbackUndoesWithoutWizardAndKeepsTheUninstaller)
     EXPECT_FALSE(finalPage);
     EXPECT_EQ(0u, uninstaller.waitForExit());
     ExpectUndone(p, fonts);
+    EXPECT_EQ(TLines{p.Product}, FoldersLeft(p)) << "the folders left after the undo";
     // Yes to all: every shared file of counter 1 or less went without a further question.
     for (int i : {S0, S1, SN}) {
         EXPECT_FALSE(fileExists(p.SharedFiles[static_cast<size_t>(i)]));
@@ -377,6 +343,7 @@ TEST_F(UndoE2ETest, AFailingRunAppLeavesTheUndoneUndoneButTheKeyInPlace)
     EXPECT_FALSE(finalPage);
     for (const std::string& file : p.ProductFiles)
         EXPECT_FALSE(fileExists(file)) << file;
+    EXPECT_EQ(TLines{p.Product}, FoldersLeft(p)) << "the folders left after the undo";
     EXPECT_FALSE(fileExists(p.Log)) << "CreateDirs deletes the log";
     EXPECT_TRUE(fileExists(p.Companion));
     EXPECT_TRUE(registryKeyExists(p.UninstallKey));
@@ -412,6 +379,7 @@ TEST_F(UndoE2ETest, TheWindows98FamilyUsesItsFontsKeyAndWininit)
     deleteRegistryTree(appDefaults);
 
     ExpectUndone(p, fonts);
+    EXPECT_EQ(TLines{p.Product}, FoldersLeft(p)) << "the folders left after the undo";
     char shortBusy[MAX_PATH];
     ASSERT_GT(GetShortPathNameA(p.Busy.c_str(), shortBusy, MAX_PATH), 0u);
     EXPECT_NE(std::string::npos, wininitAfter.find("[Rename]")) << wininitAfter;
