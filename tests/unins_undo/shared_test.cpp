@@ -174,6 +174,7 @@ TEST_F(SharedFilesTest, CountersAboveOneCountDownAndTheLastUserIsAsked)
         {"No, then Yes to all", {kNo, kYesToAll}, {0, 1}, {0, -1, 1, 2, -1, 1}, {0, 2, 3, 5}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
         ResetCounters();
         TRecordingPage page;
         OwnerWindow = page.window();
