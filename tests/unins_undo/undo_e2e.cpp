@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +166,29 @@ protected:
         }
         return left;
     }
+    // What the stages other than the fonts' show of their work when the fonts' stage
+    // announces its change: the earlier stages done, the later ones not begun. Each
+    // item is a stage out of its place.
+    static TLines StagesOutOfPlaceAtTheFontChange(const TSampleProduct& p)
+    {
+        TLines wrong;
+        if (Records(p.PreRunRecord).empty() || !fileExists(p.GacRecord))
+            wrong.push_back("stage 0 (PreRunApp, SharedAssemblies) has not run");
+        if (fileExists(p.Menu + "\\Sample.lnk"))
+            wrong.push_back("stage 1 (Shortcuts) has not run");
+        if (!valueIs(p.RegBase + "\\Settings", "Str", REG_SZ, std::string("old text") + '\0') ||
+            registryKeyExists(p.RegBase + "\\Created") || readFileOr(p.Ini, "") != p.IniAfterUndo)
+            wrong.push_back("stage 2 (AddReg, CreateKeys, AddIni) has not run");
+        if (registryValueExists(p.FontsKey, p.FontFace))
+            wrong.push_back("the font is still registered");
+        if (fileExists(p.ServerMark))
+            wrong.push_back("stage 4 (RegServers) has run already");
+        if (!fileExists(p.Product + "\\app.exe"))
+            wrong.push_back("stage 5 (CopyFiles) has run already");
+        if (!Records(p.RunAppRecord).empty())
+            wrong.push_back("stage 6 (RunApp) has run already");
+        return wrong;
+    }
     // What every successful undo leaves behind, whichever mode ran it.
     void ExpectUndone(const TSampleProduct& p, TFontChangeWatcher& fonts)
     {
@@ -283,7 +307,16 @@ TEST_F(UndoE2ETest, UninstallFromTheWizardUndoesEverythingAndDeletesTheUninstall
 TEST_F(UndoE2ETest, RollbackUndoesWithoutWizardAndKeepsTheUninstaller)
 {
     const TSampleProduct p = Install();
-    TFontChangeWatcher fonts;
+    // The order of the stages, seen from the fonts' stage while the sender waits.
+    std::mutex fontChangeMutex;
+    bool fontChangeSeen = false;
+    TLines outOfPlace;
+    TFontChangeWatcher fonts([&] {
+        std::lock_guard<std::mutex> lock(fontChangeMutex);
+        if (!fontChangeSeen)
+            outOfPlace = StagesOutOfPlaceAtTheFontChange(p);
+        fontChangeSeen = true;
+    });
     Process uninstaller = Process::start(p.Uninstaller, "\"" + p.Log + "\" /rollback", root_.path());
     HWND page = waitForPage(uninstaller, kProgressPage);
     EXPECT_TRUE(topWindows(uninstaller.id(), "#32770", kStartPage).empty());
@@ -297,6 +330,11 @@ TEST_F(UndoE2ETest, RollbackUndoesWithoutWizardAndKeepsTheUninstaller)
     }, "the end of the rollback", 30000);
     EXPECT_FALSE(finalPage);
     EXPECT_EQ(0u, uninstaller.waitForExit());
+    {
+        std::lock_guard<std::mutex> lock(fontChangeMutex);
+        EXPECT_TRUE(fontChangeSeen);
+        EXPECT_EQ(TLines{}, outOfPlace) << "stages out of their place when the font was removed";
+    }
     ExpectUndone(p, fonts);
     EXPECT_EQ(TLines{p.Product}, FoldersLeft(p)) << "the folders left after the undo";
     // Yes to all: every shared file of counter 1 or less went without a further question.
