@@ -75,7 +75,6 @@ public:
         info.cbSize = sizeof info;
         return GetGUIThreadInfo(thread_, &info) && (info.flags & GUI_INMOVESIZE) != 0;
     }
-    DWORD thread() const { return thread_; }
 
 private:
     HWND page_;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -84,6 +85,32 @@ TAsked waitForQuestion(HWND page)
     HWND dialog = waitForOwnedWindow(page, "#32770");
     waitUntil([&] { return windowTitle(dialog) == kQuestion; }, "the question's caption");
     return {dialog, windowText(GetDlgItem(dialog, 106)) + windowText(GetDlgItem(dialog, 104))};
+}
+
+// A shared-file question that the test did not expect, if one is open: answered No at
+// once, so that the undo goes on, and its file added to `files` for the test's failure.
+void answerUnexpectedQuestion(HWND page, TLines& files)
+{
+    HWND dialog = findOwnedWindow(page, "#32770");
+    if (!dialog || windowTitle(dialog) != kQuestion)
+        return;
+    files.push_back(windowText(GetDlgItem(dialog, 106)) + windowText(GetDlgItem(dialog, 104)));
+    postCommand(dialog, kNo);
+    waitForWindowGone(dialog);
+}
+
+// Waits for the program's end, answering the questions that come meanwhile as
+// unexpected; gives their files.
+TLines waitForEndWithoutQuestions(Process& uninstaller, HWND page, const std::function<void()>& eachTime = nullptr)
+{
+    TLines unexpected;
+    waitUntil([&] {
+        if (eachTime)
+            eachTime();
+        answerUnexpectedQuestion(page, unexpected);
+        return !uninstaller.running();
+    }, "the program's end", 30000);
+    return unexpected;
 }
 
 void expectCentred(HWND dialog)
@@ -323,11 +350,12 @@ TEST_F(UndoE2ETest, RollbackUndoesWithoutWizardAndKeepsTheUninstaller)
     TAsked first = waitForQuestion(page);
     EXPECT_EQ(p.SharedFiles[S0], first.file);
     postCommand(first.dialog, kYesToAll);
+    waitForWindowGone(first.dialog);
     bool finalPage = false;
-    waitUntil([&] {
+    const TLines unexpected = waitForEndWithoutQuestions(uninstaller, page, [&] {
         finalPage = finalPage || !topWindows(uninstaller.id(), "#32770", kDonePage).empty();
-        return !uninstaller.running();
-    }, "the end of the rollback", 30000);
+    });
+    EXPECT_EQ(TLines{}, unexpected) << "questions after Yes to all";
     EXPECT_FALSE(finalPage);
     EXPECT_EQ(0u, uninstaller.waitForExit());
     {
@@ -408,7 +436,9 @@ TEST_F(UndoE2ETest, TheWindows98FamilyUsesItsFontsKeyAndWininit)
     HWND page = waitForPage(uninstaller, kProgressPage);
     TAsked first = waitForQuestion(page);
     postCommand(first.dialog, kNoToAll);
-    EXPECT_EQ(0u, uninstaller.waitForExit(30000));
+    waitForWindowGone(first.dialog);
+    EXPECT_EQ(TLines{}, waitForEndWithoutQuestions(uninstaller, page)) << "questions after No to all";
+    EXPECT_EQ(0u, uninstaller.waitForExit());
     const std::string wininitAfter = readFileOr(wininit, "");
     if (hadWininit)
         writeFile(wininit, wininitBefore);
