@@ -93,6 +93,10 @@ public:
                 keep.push_back(all[i + 1]);
             }
         }
+        // Other test programs of the run schedule their own renames meanwhile: the value
+        // is written back only when something of this folder has to go.
+        if (keep.size() == all.size())
+            return;
         std::string bytes;
         for (const std::string& entry : keep)
             bytes += entry + '\0';
