@@ -57,6 +57,84 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return --references; }
 };
 
+// Counts, while it lives, how often each block of the task allocator is freed.
+class TTaskMemoryFrees : public IMallocSpy {
+public:
+    TTaskMemoryFrees() { registered_ = SUCCEEDED(CoRegisterMallocSpy(this)); }
+    TTaskMemoryFrees(const TTaskMemoryFrees&) = delete;
+    TTaskMemoryFrees& operator=(const TTaskMemoryFrees&) = delete;
+    ~TTaskMemoryFrees()
+    {
+        if (registered_)
+            CoRevokeMallocSpy();
+    }
+    int of(void* block) const
+    {
+        const auto found = frees_.find(block);
+        return found == frees_.end() ? 0 : found->second;
+    }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override
+    {
+        if (id == IID_IUnknown || id == IID_IMallocSpy) {
+            *object = static_cast<IMallocSpy*>(this);
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    // The spy lives on the test's stack: references are not counted.
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    SIZE_T STDMETHODCALLTYPE PreAlloc(SIZE_T size) override { return size; }
+    void* STDMETHODCALLTYPE PostAlloc(void* block) override { return block; }
+    void* STDMETHODCALLTYPE PreFree(void* block, BOOL) override
+    {
+        if (block)
+            ++frees_[block];
+        return block;
+    }
+    void STDMETHODCALLTYPE PostFree(BOOL) override {}
+    SIZE_T STDMETHODCALLTYPE PreRealloc(void* block, SIZE_T size, void** newRequest, BOOL) override
+    {
+        *newRequest = block;
+        return size;
+    }
+    void* STDMETHODCALLTYPE PostRealloc(void* block, BOOL) override { return block; }
+    void* STDMETHODCALLTYPE PreGetSize(void* block, BOOL) override { return block; }
+    SIZE_T STDMETHODCALLTYPE PostGetSize(SIZE_T size, BOOL) override { return size; }
+    void* STDMETHODCALLTYPE PreDidAlloc(void* block, BOOL) override { return block; }
+    int STDMETHODCALLTYPE PostDidAlloc(void*, BOOL, int actual) override { return actual; }
+    void STDMETHODCALLTYPE PreHeapMinimize() override {}
+    void STDMETHODCALLTYPE PostHeapMinimize() override {}
+
+private:
+    bool registered_ = false;
+    std::map<void*, int> frees_;
+};
+
+// A hidden top-level window of this thread, destroyed at the end.
+class TPlainWindow {
+public:
+    TPlainWindow()
+    {
+        WNDCLASSA windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = "HandlesTestWindow";
+        RegisterClassA(&windowClass);  // fails harmlessly when registered before
+        window_ = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
+    }
+    TPlainWindow(const TPlainWindow&) = delete;
+    TPlainWindow& operator=(const TPlainWindow&) = delete;
+    ~TPlainWindow() { DestroyWindow(window_); }
+    HWND get() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
 }  // namespace
 
 TEST(OwnedHandle, FreesEachHandleOnceWhereverItsOwnershipGoes)
@@ -215,15 +293,33 @@ TEST(ComPtr, ReleasesItsOneReferenceOnce)
     EXPECT_EQ(object.references, 2u) << "a released pointer keeps its reference";
 }
 
-TEST(ItemIdList, MovedListStaysUsable)
+TEST(ItemIdList, MovedListStaysUsableAndIsFreedOnce)
 {
-    TItemIdList first;
-    ASSERT_TRUE(SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_WINDOWS, first.put())));
-    TItemIdList second(std::move(first));
-    EXPECT_FALSE(first);
-    char path[MAX_PATH] = "";
-    EXPECT_TRUE(SHGetPathFromIDListA(second.get(), path));
-    EXPECT_STRNE(path, "");
+    TTaskMemoryFrees frees;
+    LPITEMIDLIST raw = nullptr;
+    int before = 0;
+    {
+        TItemIdList first;
+        ASSERT_TRUE(SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_WINDOWS, first.put())));
+        raw = first.get();
+        // The shell's own blocks freed before may have had the same address.
+        before = frees.of(raw);
+        TItemIdList second(std::move(first));
+        EXPECT_FALSE(first);
+        char path[MAX_PATH] = "";
+        EXPECT_TRUE(SHGetPathFromIDListA(second.get(), path));
+        EXPECT_STRNE(path, "");
+        EXPECT_EQ(before, frees.of(raw)) << "freed while its owner still holds it";
+    }
+    EXPECT_EQ(before + 1, frees.of(raw)) << "the last owner frees the list once";
+
+    TItemIdList kept;
+    ASSERT_TRUE(SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_WINDOWS, kept.put())));
+    LPITEMIDLIST given = kept.release();
+    before = frees.of(given);
+    kept.reset();
+    EXPECT_EQ(before, frees.of(given)) << "a released list is the caller's";
+    CoTaskMemFree(given);
 }
 
 TEST(GdiObject, DeletesTheObjectOnce)
@@ -275,6 +371,40 @@ TEST(DrawingGuards, SelectionIsUndoneBeforeTheContextGoes)
         TSelectGuard failed(nullptr, font.get());
         EXPECT_FALSE(failed) << "no context: nothing selected, nothing to restore";
     }
+}
+
+// A common device context that has been given back cannot be given back again: ReleaseDC
+// answers 0 for it (and 1, releasing it, for one still held).
+TEST(WindowDC, GivesTheContextBackOnceToItsWindow)
+{
+    TPlainWindow first;
+    TPlainWindow other;
+    HDC raw = nullptr;
+    {
+        TWindowDC owner(first.get());
+        ASSERT_TRUE(owner);
+        raw = owner.get();
+        TWindowDC moved(std::move(owner));
+        EXPECT_FALSE(owner);
+        EXPECT_EQ(moved.window(), first.get());
+        EXPECT_EQ(WindowFromDC(raw), first.get());
+    }
+    EXPECT_EQ(0, ReleaseDC(first.get(), raw)) << "the last owner did not give the context back";
+
+    TWindowDC target(first.get());
+    HDC replaced = target.get();
+    target = TWindowDC(other.get());
+    EXPECT_EQ(target.window(), other.get());
+    EXPECT_EQ(0, ReleaseDC(first.get(), replaced)) << "the assignment kept the context it replaced";
+    HDC now = target.get();
+    target.reset();
+    EXPECT_FALSE(target);
+    EXPECT_EQ(0, ReleaseDC(other.get(), now)) << "reset did not give the context back";
+
+    TWindowDC given(first.get());
+    HDC mine = given.release();
+    given.reset();
+    EXPECT_EQ(1, ReleaseDC(first.get(), mine)) << "a released context is the caller's";
 }
 
 TEST(DirectoryPart, UpToTheLastBackslashOrColon)

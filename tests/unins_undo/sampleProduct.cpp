@@ -238,7 +238,11 @@ TSampleProduct InstallSampleProduct(const TSampleOptions& o)
     for (size_t i = 0; i < p.SharedFiles.size() && i < SX; ++i)
         copied.push_back(p.SharedFiles[i] + "=1");
     section("CopyFiles", copied);
-    section("CreateDirs", {p.Product + "=1", p.Product + "\\help=1", p.Product + "\\data=1"});
+    p.CreatedFolders = {p.Product, p.Product + "\\help", p.Product + "\\data"};
+    std::vector<std::string> created;
+    for (const std::string& folder : p.CreatedFolders)
+        created.push_back(folder + "=1");
+    section("CreateDirs", created);
     std::string runWords = "run";
     if (o.RunAppFails)
         runWords += " exit=3";

@@ -49,6 +49,7 @@ struct TSampleProduct {
     std::vector<std::string> SharedFiles;  // s0, s1, s2, s3, sn, sx
     std::vector<std::string> ProductFiles; // every file of the product that goes
     std::string Assembly;      // the SharedAssemblies value
+    std::vector<std::string> CreatedFolders;  // the CreateDirs folders, the product's own first
 };
 
 // Counter names of the shared files, in the order of SharedFiles.

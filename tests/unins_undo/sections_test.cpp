@@ -93,6 +93,10 @@ public:
                 keep.push_back(all[i + 1]);
             }
         }
+        // Other test programs of the run schedule their own renames meanwhile: the value
+        // is written back only when something of this folder has to go.
+        if (keep.size() == all.size())
+            return;
         std::string bytes;
         for (const std::string& entry : keep)
             bytes += entry + '\0';
@@ -492,6 +496,9 @@ TEST_F(RunAppTest, WaitAndCheckDecideTheResult)
                                   + std::string(c.waitAndCheck);
         EXPECT_EQ(c.result, RunLoggedCommand(value)) << value << " exit " << c.exitCode;
     }
+    // The shell shows its error box where the program is started to be waited for; for
+    // the start without waiting (ShellExecute) it shows none.
+    EXPECT_EQ(2, shellErrors.closed());
 }
 
 TEST_F(RunAppTest, FieldsReachTheProgramAsWritten)
@@ -514,6 +521,7 @@ TEST_F(RunAppTest, WithoutWaitTheShellStartsItAndTheCallReturns)
     e2e::writeFile(release, "");
     TBoxCloser shellErrors;
     EXPECT_FALSE(RunLoggedCommand("\"" + folder_ / "missing.exe" + "\",,,1,,0,0"));
+    EXPECT_EQ(0, shellErrors.closed());
 }
 
 TEST_F(RunAppTest, TheFirstFailingEntryEndsTheSectionWithoutItsStep)
@@ -526,6 +534,7 @@ TEST_F(RunAppTest, TheFirstFailingEntryEndsTheSectionWithoutItsStep)
     }));
     TBoxCloser shellErrors;
     EXPECT_FALSE(RunCommandSection(false));
+    EXPECT_EQ(1, shellErrors.closed()) << "one error box of the shell for the missing program";
     EXPECT_EQ(2, StepsDone);
     EXPECT_EQ((TLines{"one", "two", "three"}), Statuses());
     EXPECT_NE(std::string::npos, Recorded().find("second")) << Recorded();
@@ -552,6 +561,38 @@ TEST_F(SectionTest, CreateKeysIgnoreOneTrailingBackslash)
     EXPECT_FALSE(e2e::registryKeyExists(k + "\\App"));
     EXPECT_TRUE(e2e::registryKeyExists(k + "\\Vendor\\NotOurs"));
     EXPECT_EQ(3, StepsDone);
+}
+
+// ---- CopyFiles on folders ----
+
+// A folder named by a CopyFiles line without wildcards is no file: it gets no status,
+// keeps its attributes and is not left for a restart either.
+TEST_F(SectionTest, CopyFilesLeavesAFolderThatALineNamesDirectly)
+{
+    e2e::TempFolder app("undo-folder");
+    const std::string folder = app / "Hidden";
+    const std::string helpFolder = app / "manual.hlp";
+    for (const std::string& path : {folder, helpFolder}) {
+        ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr)) << path;
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY)) << path;
+    }
+    const DWORD before = GetFileAttributesA(folder.c_str());
+    ASSERT_NE(0u, before & FILE_ATTRIBUTE_HIDDEN) << "the folder could not be hidden";
+    PendingRenamesOf cleanup(app.path());
+    {
+        TScratchLog log(Log("CopyFiles", {folder + "=1", helpFolder + "=1"}));
+        UndoCopyFiles();
+    }
+    for (const std::string& path : {folder, helpFolder}) {
+        EXPECT_TRUE(e2e::folderExists(path)) << path;
+        EXPECT_EQ(before, GetFileAttributesA(path.c_str())) << path;
+        for (const std::string& entry : PendingRenamesOf::Entries())
+            EXPECT_EQ(std::string::npos, entry.find(path)) << "left for the next restart: " << entry;
+    }
+    EXPECT_EQ(TLines{}, Statuses());
+    EXPECT_EQ(2, StepsDone);
+    for (const std::string& path : {folder, helpFolder})
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ struct TQuestion {
 };
 
 // Answers the questions owned by `owner` with the given buttons, one per question, on its
-// own thread; records what each question showed.
+// own thread; records what each question showed. A question beyond those expected is
+// answered No at once, so that the undo goes on, and fails the test with its file.
 class TAnswerer {
 public:
     TAnswerer(HWND owner, std::vector<int> answers) : owner_(owner), answers_(std::move(answers))
@@ -47,6 +48,8 @@ public:
     {
         stop_ = true;
         thread_.join();
+        for (const TQuestion& question : unexpected_)
+            ADD_FAILURE() << "a question that the test did not expect, about " << question.Folder << question.Name;
     }
     std::vector<TQuestion> Questions()
     {
@@ -58,21 +61,31 @@ private:
     void Run()
     {
         for (int answer : answers_) {
-            HWND dialog = nullptr;
-            while (!stop_ && !(dialog = e2e::findOwnedWindow(owner_, "#32770")))
-                Sleep(5);
-            if (stop_)
+            if (!Answer(answer, questions_))
                 return;
-            TQuestion question{e2e::windowText(dialog), e2e::windowText(GetDlgItem(dialog, 101)),
-                               e2e::windowText(GetDlgItem(dialog, 104)), e2e::windowText(GetDlgItem(dialog, 106))};
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                questions_.push_back(question);
-            }
-            PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(answer), 0);
-            while (!stop_ && IsWindow(dialog))
-                Sleep(5);
         }
+        while (Answer(kNo, unexpected_)) {
+        }
+    }
+    // Waits for the next question, records it in `into` and answers it; false when
+    // stopped first.
+    bool Answer(int button, std::vector<TQuestion>& into)
+    {
+        HWND dialog = nullptr;
+        while (!stop_ && !(dialog = e2e::findOwnedWindow(owner_, "#32770")))
+            Sleep(5);
+        if (stop_)
+            return false;
+        TQuestion question{e2e::windowText(dialog), e2e::windowText(GetDlgItem(dialog, 101)),
+                           e2e::windowText(GetDlgItem(dialog, 104)), e2e::windowText(GetDlgItem(dialog, 106))};
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            into.push_back(question);
+        }
+        PostMessageA(dialog, WM_COMMAND, static_cast<WPARAM>(button), 0);
+        while (!stop_ && IsWindow(dialog))
+            Sleep(5);
+        return true;
     }
 
     HWND owner_;
@@ -80,6 +93,7 @@ private:
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<TQuestion> questions_;
+    std::vector<TQuestion> unexpected_;
     std::thread thread_;
 };
 
@@ -162,6 +176,7 @@ TEST_F(SharedFilesTest, CountersAboveOneCountDownAndTheLastUserIsAsked)
         {"No, then Yes to all", {kNo, kYesToAll}, {0, 1}, {0, -1, 1, 2, -1, 1}, {0, 2, 3, 5}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
         ResetCounters();
         TRecordingPage page;
         OwnerWindow = page.window();

@@ -23,8 +23,10 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     const int id = GetDlgCtrlID(window);
     switch (message) {
     case WM_SETTEXT:
-        if (id == 105)
+        if (id == 105) {
             Record.StatusTexts.push_back(reinterpret_cast<const char*>(lParam));
+            Record.Events.push_back(std::string("status: ") + reinterpret_cast<const char*>(lParam));
+        }
         break;
     case PBM_SETRANGE:
         Record.RangeLow = LOWORD(lParam);
@@ -34,8 +36,10 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         Record.Positions.push_back(static_cast<int>(wParam));
         return 0;
     case WM_SHOWWINDOW:
-        if (wParam)
+        if (wParam) {
             Record.MarksShown.push_back(id);
+            Record.Events.push_back("mark " + std::to_string(id));
+        }
         break;
     default:
         break;
@@ -116,15 +120,61 @@ DWORD WINAPI TBoxCloser::Run(LPVOID parameter)
         for (HWND box : e2e::topWindows(GetCurrentProcessId(), "#32770")) {
             if (GetDlgItem(box, 0xFFFF) == nullptr)
                 continue;  // not a message box
+            // Counted before it is closed: once the call that showed it has returned,
+            // the count includes it.
+            InterlockedIncrement(&self.closed_);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
             PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
             while (IsWindow(box) && !self.stop_)
                 Sleep(5);
-            InterlockedIncrement(&self.closed_);
         }
         Sleep(10);
     }
     return 0;
+}
+
+TFontChangeWatcher::TFontChangeWatcher(std::function<void()> onChange) : onChange_(std::move(onChange))
+{
+    thread_ = std::thread([this] { Run(); });
+    e2e::waitUntil([this] { return window_ != nullptr; }, "the font watcher's window");
+}
+
+TFontChangeWatcher::~TFontChangeWatcher()
+{
+    PostMessageA(window_, WM_CLOSE, 0, 0);
+    thread_.join();
+}
+
+LRESULT CALLBACK TFontChangeWatcher::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<TFontChangeWatcher*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (message == WM_FONTCHANGE && self) {
+        if (self->onChange_)
+            self->onChange_();
+        ++self->count_;
+    }
+    if (message == WM_CLOSE) {
+        DestroyWindow(window);
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void TFontChangeWatcher::Run()
+{
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = Proc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "UndoTestFontWatcher";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    window_ = window;
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
 }
 
 TScratchLog::TScratchLog(const std::string& logText, const std::string& stem)

@@ -4,8 +4,11 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2eDriver.h"
@@ -19,6 +22,9 @@ struct TPageRecord {
     int RangeLow = -1;
     int RangeHigh = -1;
     std::vector<int> MarksShown;           // ids of the marks made visible, in order
+    // The status texts ("status: <text>") and the marks shown ("mark <id>") in the order
+    // in which they came.
+    std::vector<std::string> Events;
 };
 
 // A hidden top-level window of the calling thread with the progress page's controls
@@ -38,7 +44,8 @@ private:
 };
 
 // Closes every message box that appears in this process while it lives (the shell's
-// error box for a program that is missing, say) and counts them.
+// error box for a program that is missing, say) and counts them: a box shown by a call
+// that has returned is counted.
 class TBoxCloser {
 public:
     TBoxCloser();
@@ -52,6 +59,26 @@ private:
     volatile LONG stop_ = 0;
     volatile LONG closed_ = 0;
     HANDLE thread_ = nullptr;
+};
+
+// A top-level window on a thread of its own that counts WM_FONTCHANGE, as every other
+// program's windows would see it. The handler, when given, runs on that thread at each
+// change before it is counted, while the sender still waits for the answer.
+class TFontChangeWatcher {
+public:
+    explicit TFontChangeWatcher(std::function<void()> onChange = nullptr);
+    TFontChangeWatcher(const TFontChangeWatcher&) = delete;
+    TFontChangeWatcher& operator=(const TFontChangeWatcher&) = delete;
+    ~TFontChangeWatcher();
+    int count() const { return count_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void Run();
+    std::function<void()> onChange_;
+    std::thread thread_;
+    std::atomic<HWND> window_{nullptr};
+    std::atomic<int> count_{0};
 };
 
 // A temp folder with an install log "install.log" of the given text, the run state set

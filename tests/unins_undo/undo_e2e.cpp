@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,7 @@
 
 using namespace e2e;
 using namespace sample;
+using undotest::TFontChangeWatcher;
 
 namespace {
 
@@ -31,55 +33,6 @@ const char kProgressPage[] = "Sample Product - Removing";
 const char kDonePage[] = "Sample Product - Done";
 const char kQuestion[] = "Shared file";
 const int kYes = 107, kYesToAll = 108, kNo = 109, kNoToAll = 110;
-
-// A top-level window on a thread of its own that counts WM_FONTCHANGE, as every other
-// program's windows would see it.
-class TFontChangeWatcher {
-public:
-    TFontChangeWatcher()
-    {
-        thread_ = std::thread([this] { Run(); });
-        waitUntil([this] { return window_ != nullptr; }, "the font watcher's window");
-    }
-    ~TFontChangeWatcher()
-    {
-        PostMessageA(window_, WM_CLOSE, 0, 0);
-        thread_.join();
-    }
-    int count() const { return count_; }
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        auto* self = reinterpret_cast<TFontChangeWatcher*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (message == WM_FONTCHANGE && self)
-            ++self->count_;
-        if (message == WM_CLOSE) {
-            DestroyWindow(window);
-            PostQuitMessage(0);
-            return 0;
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    void Run()
-    {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = Proc;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "UndoE2EFontWatcher";
-        RegisterClassA(&windowClass);
-        HWND window = CreateWindowExA(0, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                      windowClass.hInstance, nullptr);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        window_ = window;
-        MSG message;
-        while (GetMessageA(&message, nullptr, 0, 0) > 0)
-            DispatchMessageA(&message);
-    }
-    std::thread thread_;
-    std::atomic<HWND> window_{nullptr};
-    std::atomic<int> count_{0};
-};
 
 // The visible page of the process with that caption.
 HWND waitForPage(const Process& process, const char* caption, DWORD timeoutMs = 20000)
@@ -133,6 +86,32 @@ TAsked waitForQuestion(HWND page)
     HWND dialog = waitForOwnedWindow(page, "#32770");
     waitUntil([&] { return windowTitle(dialog) == kQuestion; }, "the question's caption");
     return {dialog, windowText(GetDlgItem(dialog, 106)) + windowText(GetDlgItem(dialog, 104))};
+}
+
+// A shared-file question that the test did not expect, if one is open: answered No at
+// once, so that the undo goes on, and its file added to `files` for the test's failure.
+void answerUnexpectedQuestion(HWND page, TLines& files)
+{
+    HWND dialog = findOwnedWindow(page, "#32770");
+    if (!dialog || windowTitle(dialog) != kQuestion)
+        return;
+    files.push_back(windowText(GetDlgItem(dialog, 106)) + windowText(GetDlgItem(dialog, 104)));
+    postCommand(dialog, kNo);
+    waitForWindowGone(dialog);
+}
+
+// Waits for the program's end, answering the questions that come meanwhile as
+// unexpected; gives their files.
+TLines waitForEndWithoutQuestions(Process& uninstaller, HWND page, const std::function<void()>& eachTime = nullptr)
+{
+    TLines unexpected;
+    waitUntil([&] {
+        if (eachTime)
+            eachTime();
+        answerUnexpectedQuestion(page, unexpected);
+        return !uninstaller.running();
+    }, "the program's end", 30000);
+    return unexpected;
 }
 
 void expectCentred(HWND dialog)
@@ -203,6 +182,40 @@ protected:
         for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
             lines.push_back(text.substr(start, text.find('|', start) - start));
         return lines;
+    }
+    // The CreateDirs folders that are still there, by name: after the undo only the
+    // product's own folder, which holds the uninstaller.
+    static TLines FoldersLeft(const TSampleProduct& p)
+    {
+        TLines left;
+        for (const std::string& folder : p.CreatedFolders) {
+            if (folderExists(folder))
+                left.push_back(folder);
+        }
+        return left;
+    }
+    // What the stages other than the fonts' show of their work when the fonts' stage
+    // announces its change: the earlier stages done, the later ones not begun. Each
+    // item is a stage out of its place.
+    static TLines StagesOutOfPlaceAtTheFontChange(const TSampleProduct& p)
+    {
+        TLines wrong;
+        if (Records(p.PreRunRecord).empty() || !fileExists(p.GacRecord))
+            wrong.push_back("stage 0 (PreRunApp, SharedAssemblies) has not run");
+        if (fileExists(p.Menu + "\\Sample.lnk"))
+            wrong.push_back("stage 1 (Shortcuts) has not run");
+        if (!valueIs(p.RegBase + "\\Settings", "Str", REG_SZ, std::string("old text") + '\0') ||
+            registryKeyExists(p.RegBase + "\\Created") || readFileOr(p.Ini, "") != p.IniAfterUndo)
+            wrong.push_back("stage 2 (AddReg, CreateKeys, AddIni) has not run");
+        if (registryValueExists(p.FontsKey, p.FontFace))
+            wrong.push_back("the font is still registered");
+        if (fileExists(p.ServerMark))
+            wrong.push_back("stage 4 (RegServers) has run already");
+        if (!fileExists(p.Product + "\\app.exe"))
+            wrong.push_back("stage 5 (CopyFiles) has run already");
+        if (!Records(p.RunAppRecord).empty())
+            wrong.push_back("stage 6 (RunApp) has run already");
+        return wrong;
     }
     // What every successful undo leaves behind, whichever mode ran it.
     void ExpectUndone(const TSampleProduct& p, TFontChangeWatcher& fonts)
@@ -295,6 +308,8 @@ TEST_F(UndoE2ETest, UninstallFromTheWizardUndoesEverythingAndDeletesTheUninstall
 
     HWND done = waitForPage(uninstaller, kDonePage);
     ExpectUndone(p, fonts);
+    // A folder left here would keep the self-deletion below waiting for nothing.
+    ASSERT_EQ(TLines{p.Product}, FoldersLeft(p)) << "the folders left after the undo";
     // Shared files: Yes deleted s0 and its counter; No and Esc kept s1 and sn as they were.
     EXPECT_FALSE(fileExists(p.SharedFiles[S0]));
     EXPECT_EQ(-1, counter(p.SharedFiles[S0]));
@@ -320,21 +335,37 @@ TEST_F(UndoE2ETest, UninstallFromTheWizardUndoesEverythingAndDeletesTheUninstall
 TEST_F(UndoE2ETest, RollbackUndoesWithoutWizardAndKeepsTheUninstaller)
 {
     const TSampleProduct p = Install();
-    TFontChangeWatcher fonts;
+    // The order of the stages, seen from the fonts' stage while the sender waits.
+    std::mutex fontChangeMutex;
+    bool fontChangeSeen = false;
+    TLines outOfPlace;
+    TFontChangeWatcher fonts([&] {
+        std::lock_guard<std::mutex> lock(fontChangeMutex);
+        if (!fontChangeSeen)
+            outOfPlace = StagesOutOfPlaceAtTheFontChange(p);
+        fontChangeSeen = true;
+    });
     Process uninstaller = Process::start(p.Uninstaller, "\"" + p.Log + "\" /rollback", root_.path());
     HWND page = waitForPage(uninstaller, kProgressPage);
     EXPECT_TRUE(topWindows(uninstaller.id(), "#32770", kStartPage).empty());
     TAsked first = waitForQuestion(page);
     EXPECT_EQ(p.SharedFiles[S0], first.file);
     postCommand(first.dialog, kYesToAll);
+    waitForWindowGone(first.dialog);
     bool finalPage = false;
-    waitUntil([&] {
+    const TLines unexpected = waitForEndWithoutQuestions(uninstaller, page, [&] {
         finalPage = finalPage || !topWindows(uninstaller.id(), "#32770", kDonePage).empty();
-        return !uninstaller.running();
-    }, "the end of the rollback", 30000);
+    });
+    EXPECT_EQ(TLines{}, unexpected) << "questions after Yes to all";
     EXPECT_FALSE(finalPage);
     EXPECT_EQ(0u, uninstaller.waitForExit());
+    {
+        std::lock_guard<std::mutex> lock(fontChangeMutex);
+        EXPECT_TRUE(fontChangeSeen);
+        EXPECT_EQ(TLines{}, outOfPlace) << "stages out of their place when the font was removed";
+    }
     ExpectUndone(p, fonts);
+    EXPECT_EQ(TLines{p.Product}, FoldersLeft(p)) << "the folders left after the undo";
     // Yes to all: every shared file of counter 1 or less went without a further question.
     for (int i : {S0, S1, SN}) {
         EXPECT_FALSE(fileExists(p.SharedFiles[static_cast<size_t>(i)]));
@@ -379,6 +410,7 @@ TEST_F(UndoE2ETest, AFailingRunAppLeavesTheUndoneUndoneButTheKeyInPlace)
     EXPECT_FALSE(finalPage);
     for (const std::string& file : p.ProductFiles)
         EXPECT_FALSE(fileExists(file)) << file;
+    EXPECT_EQ(TLines{p.Product}, FoldersLeft(p)) << "the folders left after the undo";
     EXPECT_FALSE(fileExists(p.Log)) << "CreateDirs deletes the log";
     EXPECT_TRUE(fileExists(p.Companion));
     EXPECT_TRUE(registryKeyExists(p.UninstallKey));
@@ -405,7 +437,9 @@ TEST_F(UndoE2ETest, TheWindows98FamilyUsesItsFontsKeyAndWininit)
     HWND page = waitForPage(uninstaller, kProgressPage);
     TAsked first = waitForQuestion(page);
     postCommand(first.dialog, kNoToAll);
-    EXPECT_EQ(0u, uninstaller.waitForExit(30000));
+    waitForWindowGone(first.dialog);
+    EXPECT_EQ(TLines{}, waitForEndWithoutQuestions(uninstaller, page)) << "questions after No to all";
+    EXPECT_EQ(0u, uninstaller.waitForExit());
     const std::string wininitAfter = readFileOr(wininit, "");
     if (hadWininit)
         writeFile(wininit, wininitBefore);
@@ -414,6 +448,7 @@ TEST_F(UndoE2ETest, TheWindows98FamilyUsesItsFontsKeyAndWininit)
     deleteRegistryTree(appDefaults);
 
     ExpectUndone(p, fonts);
+    EXPECT_EQ(TLines{p.Product}, FoldersLeft(p)) << "the folders left after the undo";
     char shortBusy[MAX_PATH];
     ASSERT_GT(GetShortPathNameA(p.Busy.c_str(), shortBusy, MAX_PATH), 0u);
     EXPECT_NE(std::string::npos, wininitAfter.find("[Rename]")) << wininitAfter;

@@ -151,4 +151,49 @@ TEST(WorkerLineCountTest, CountsComeFromTheLogReader)
     EXPECT_TRUE(SectionLines->empty());
 }
 
+// One line in every section, the sections written in the reverse order: the statuses come
+// in the worker's order of the stages, each stage closed by its marks before the next
+// one starts.
+TEST_F(WorkerTest, TheStagesRunInTheirOrderWhateverTheLogsOrder)
+{
+    TScratchKey key("undo-order");
+    const std::string copied = app_ / "copied.dll";
+    const std::string ini = app_ / "order.ini";
+    const std::string shortcut = app_ / "App.lnk";
+    const std::string shared = app_ / "shared.dll";
+    const std::string face = "Undo Order Face " + UniqueSuffix();
+    const std::string server = app_ / "server.dll";
+    e2e::writeFile(copied, "x");
+    e2e::writeFile(ini, "[S]\r\nK=new\r\n");
+    TScratchLog log(LogOf({
+        {"Strings", NumberedStatusTexts()},
+        {"RunApp", {"x=\"" + standin_ + "\",,,0,run,1,1"}},
+        {"CreateDirs", {app_ / "dir=1"}},
+        {"CopyFiles", {copied + "=1"}},
+        {"RegServers", {server + "=1"}},
+        {"RegFonts", {face + "=" + app_ / "none.ttf"}},
+        {"AddIni", {ini + ",S,K=old"}},
+        {"CreateKeys", {key / "Created=1"}},
+        {"AddReg", {key / "Value=0,"}},
+        {"Shortcuts", {shortcut + "=1"}},
+        {"SharedAssemblies", {"1=Order.Assembly, Version=1.0"}},
+        {"SharedFiles", {shared + "=1"}},
+        {"PreRunApp", {"x=\"" + standin_ + "\",,,0,pre,1,1"}},
+    }));
+    e2e::copyFile(standin_, log / "gacutil.exe");
+    EXPECT_EQ(0u, RunWorker());
+    EXPECT_EQ((TLines{
+                  "mark 300", "status: pre", "status: 18 " + shared, "status: 19 Order.Assembly",
+                  "mark 301", "mark 302", "status: 14 " + shortcut,
+                  "mark 303", "mark 304", "status: 11 " + key / "Value", "status: 12 " + key / "Created",
+                  "status: 13 " + ini,
+                  "mark 305", "mark 306", "status: 17 " + face,
+                  "mark 307", "mark 308", "status: 16 " + server,
+                  "mark 309", "mark 310", "status: 10 " + copied, "status: 15 " + app_ / "dir",
+                  "mark 311", "mark 312", "status: run",
+                  "mark 313",
+              }),
+              Record().Events);
+}
+
 }  // namespace
