@@ -226,6 +226,25 @@ bool readRegistryDword(const std::string& keyPath, const std::string& name, DWOR
 bool registryValueExists(const std::string& keyPath, const std::string& name);
 void deleteRegistryTree(const std::string& keyPath);
 
+// ---- deletion at restart (NT family) -------------------------------------------------------
+// The strings of the system's pending renames, source and target after each other (the
+// empty target of a deletion stays as ""); none when there is no such value.
+std::vector<std::string> pendingRenameEntries();
+// Takes the pending renames whose source lies in `folder` out again at the end of scope.
+// Other test programs of the run schedule and take out renames of their own meanwhile, so
+// the value is written back only when this folder has some, and never as a whole copy of
+// what it was before.
+class PendingRenamesOf {
+public:
+    explicit PendingRenamesOf(const std::string& folder) : folder_(folder) {}
+    PendingRenamesOf(const PendingRenamesOf&) = delete;
+    PendingRenamesOf& operator=(const PendingRenamesOf&) = delete;
+    ~PendingRenamesOf();
+
+private:
+    std::string folder_;
+};
+
 // ---- pictures ----------------------------------------------------------------------------------
 // Saves the screen area of a window as a 24-bit BMP file (for looking at the layout).
 void saveWindowPicture(HWND window, const std::string& bmpPath);

@@ -159,4 +159,60 @@ void deleteRegistryTree(const std::string& keyPath)
     check(RegDeleteKeyA(path.root, path.subKey.c_str()), "cannot delete registry key " + keyPath);
 }
 
+namespace {
+
+const char kSessionManager[] = "HKLM\\System\\CurrentControlSet\\Control\\Session Manager";
+const char kPendingRenames[] = "PendingFileRenameOperations";
+
+}  // namespace
+
+std::vector<std::string> pendingRenameEntries()
+{
+    std::vector<std::string> entries;
+    RegistryKey key;
+    if (!openKey(kSessionManager, KEY_QUERY_VALUE, key))
+        return entries;
+    DWORD size = 0;
+    if (RegQueryValueExA(key.get(), kPendingRenames, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS)
+        return entries;
+    std::string bytes(size, '\0');
+    if (size > 0 && RegQueryValueExA(key.get(), kPendingRenames, nullptr, nullptr,
+                                     reinterpret_cast<BYTE*>(&bytes[0]), &size) != ERROR_SUCCESS)
+        return entries;
+    bytes.resize(size);
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\0', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        entries.push_back(bytes.substr(start, end - start));
+        start = end + 1;
+    }
+    // A double NUL ends the list; the empty target of a deletion stays as "".
+    while (!entries.empty() && entries.back().empty() && entries.size() % 2 == 1)
+        entries.pop_back();
+    return entries;
+}
+
+PendingRenamesOf::~PendingRenamesOf()
+{
+    const std::vector<std::string> all = pendingRenameEntries();
+    std::string keep;
+    bool dropped = false;
+    for (size_t i = 0; i + 1 < all.size(); i += 2) {
+        if (all[i].find(folder_) != std::string::npos) {
+            dropped = true;
+            continue;
+        }
+        keep += all[i] + '\0' + all[i + 1] + '\0';
+    }
+    if (!dropped)
+        return;
+    keep += '\0';
+    RegistryKey key;
+    if (openKey(kSessionManager, KEY_SET_VALUE, key))
+        RegSetValueExA(key.get(), kPendingRenames, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(keep.data()),
+                       static_cast<DWORD>(keep.size()));
+}
+
 }  // namespace e2e

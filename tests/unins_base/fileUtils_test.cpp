@@ -306,54 +306,17 @@ TEST(WininitRewriteTest, EntryNamesTheShortPath)
 
 // ---- deletion at restart on the NT family: the rename the system records ----
 
-const char kSessionManager[] = "System\\CurrentControlSet\\Control\\Session Manager";
-const char kPendingValue[] = "PendingFileRenameOperations";
-
-// The pending renames as a raw REG_MULTI_SZ; `present` false when there is no value.
-std::string readPendingRenames(bool& present)
+// The pending renames whose source names a path of the folder.
+std::vector<std::string> pendingRenamesIn(const std::string& folder)
 {
-    HKEY key;
-    present = false;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return "";
-    DWORD size = 0;
-    std::string data;
-    if (RegQueryValueExA(key, kPendingValue, nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS) {
-        data.resize(size);
-        if (size == 0 || RegQueryValueExA(key, kPendingValue, nullptr, nullptr,
-                                          reinterpret_cast<BYTE*>(&data[0]), &size) == ERROR_SUCCESS) {
-            present = true;
-            data.resize(size);
-        }
+    std::vector<std::string> found;
+    const std::vector<std::string> all = e2e::pendingRenameEntries();
+    for (size_t i = 0; i + 1 < all.size(); i += 2) {
+        if (all[i].find(folder) != std::string::npos)
+            found.push_back(all[i] + " -> \"" + all[i + 1] + "\"");
     }
-    RegCloseKey(key);
-    return data;
+    return found;
 }
-
-// Puts the pending renames back as they were when the test began.
-class PendingRenamesRestorer {
-public:
-    PendingRenamesRestorer() : before_(readPendingRenames(present_)) {}
-    PendingRenamesRestorer(const PendingRenamesRestorer&) = delete;
-    PendingRenamesRestorer& operator=(const PendingRenamesRestorer&) = delete;
-    ~PendingRenamesRestorer()
-    {
-        HKEY key;
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS)
-            return;
-        if (present_)
-            RegSetValueExA(key, kPendingValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(before_.data()),
-                           static_cast<DWORD>(before_.size()));
-        else
-            RegDeleteValueA(key, kPendingValue);
-        RegCloseKey(key);
-    }
-    const std::string& before() const { return before_; }
-
-private:
-    bool present_ = false;
-    std::string before_;
-};
 
 TEST(DeleteFileOnRebootTest, NtRecordsThePendingDeletionOfTheFullPath)
 {
@@ -362,31 +325,27 @@ TEST(DeleteFileOnRebootTest, NtRecordsThePendingDeletionOfTheFullPath)
     GetVersionExA(&info);
     ASSERT_EQ(static_cast<DWORD>(VER_PLATFORM_WIN32_NT), info.dwPlatformId);
 
-    PendingRenamesRestorer restorer;
     TempFolder dir("unins-reboot");
+    e2e::PendingRenamesOf cleanup(dir.path());
     writeFile(dir / "victim.txt", "x");
     {
         CurrentFolderScope inDir(dir.path());
         DeleteFileOnReboot("victim.txt");  // relative: made full against the current directory
     }
-    bool present = false;
-    const std::string after = readPendingRenames(present);
-    ASSERT_TRUE(present);
     // A deletion is the source name followed by an empty target name.
-    const std::string record = "\\??\\" + (dir / "victim.txt") + std::string("\0\0", 2);
-    EXPECT_NE(std::string::npos, after.find(record));
+    const std::vector<std::string> expected{"\\??\\" + (dir / "victim.txt") + " -> \"\""};
+    EXPECT_EQ(expected, pendingRenamesIn(dir.path()));
     EXPECT_TRUE(fileExists(dir / "victim.txt"));  // nothing happens before the restart
 }
 
 TEST(DeleteFileOnRebootTest, MissingFileOrDirectoryRecordsNothing)
 {
-    PendingRenamesRestorer restorer;
     TempFolder dir("unins-rebootnone");
+    e2e::PendingRenamesOf cleanup(dir.path());
     CreateDirectoryA((dir / "folder").c_str(), nullptr);
     DeleteFileOnReboot(dir / "missing.txt");
     DeleteFileOnReboot(dir / "folder");
-    bool present = false;
-    EXPECT_EQ(restorer.before(), readPendingRenames(present));
+    EXPECT_EQ(std::vector<std::string>{}, pendingRenamesIn(dir.path()));
 }
 
 }  // namespace

@@ -76,59 +76,6 @@ TEST_F(SectionTest, CopyFilesDeletesFilesAndMasksWithHelpCompanions)
               Sorted(Statuses()));
 }
 
-const char kSessionManager[] = "HKLM\\System\\CurrentControlSet\\Control\\Session Manager";
-const char kPendingRenames[] = "PendingFileRenameOperations";
-
-// The pending renames that name a path of the folder are taken out again at the end.
-class PendingRenamesOf {
-public:
-    explicit PendingRenamesOf(const std::string& folder) : folder_(folder) {}
-    ~PendingRenamesOf()
-    {
-        TLines keep;
-        const TLines all = Entries();
-        for (size_t i = 0; i + 1 < all.size(); i += 2) {
-            if (all[i].find(folder_) == std::string::npos) {
-                keep.push_back(all[i]);
-                keep.push_back(all[i + 1]);
-            }
-        }
-        // Other test programs of the run schedule their own renames meanwhile: the value
-        // is written back only when something of this folder has to go.
-        if (keep.size() == all.size())
-            return;
-        std::string bytes;
-        for (const std::string& entry : keep)
-            bytes += entry + '\0';
-        bytes += '\0';
-        WriteValue(kSessionManager, kPendingRenames, REG_MULTI_SZ, bytes);
-    }
-    // The value's strings: source and target of each rename, one after the other.
-    static TLines Entries()
-    {
-        DWORD type = 0;
-        std::string bytes;
-        TLines entries;
-        if (!ReadValue(kSessionManager, kPendingRenames, type, bytes))
-            return entries;
-        size_t start = 0;
-        while (start < bytes.size()) {
-            size_t end = bytes.find('\0', start);
-            if (end == std::string::npos)
-                end = bytes.size();
-            entries.push_back(bytes.substr(start, end - start));
-            start = end + 1;
-        }
-        // A double NUL ends the list; the empty target of a deletion stays as "".
-        while (!entries.empty() && entries.back().empty() && entries.size() % 2 == 1)
-            entries.pop_back();
-        return entries;
-    }
-
-private:
-    std::string folder_;
-};
-
 TEST_F(SectionTest, CopyFilesSchedulesAFileInUseAndGoesOn)
 {
     e2e::TempFolder app("undo-busy");
@@ -136,7 +83,7 @@ TEST_F(SectionTest, CopyFilesSchedulesAFileInUseAndGoesOn)
     const std::string next = app / "next.dll";
     e2e::writeFile(busy, "x");
     e2e::writeFile(next, "x");
-    PendingRenamesOf cleanup(app.path());
+    e2e::PendingRenamesOf cleanup(app.path());
     {
         HANDLE held = CreateFileA(busy.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, held);
@@ -147,7 +94,7 @@ TEST_F(SectionTest, CopyFilesSchedulesAFileInUseAndGoesOn)
     EXPECT_TRUE(e2e::fileExists(busy));
     EXPECT_FALSE(e2e::fileExists(next));
     EXPECT_EQ(2, StepsDone);
-    const TLines renames = PendingRenamesOf::Entries();
+    const TLines renames = e2e::pendingRenameEntries();
     const auto scheduled = std::find(renames.begin(), renames.end(), "\\??\\" + busy);
     ASSERT_NE(renames.end(), scheduled) << "no pending deletion of " << busy;
     ASSERT_NE(renames.end(), scheduled + 1);
@@ -578,7 +525,7 @@ TEST_F(SectionTest, CopyFilesLeavesAFolderThatALineNamesDirectly)
     }
     const DWORD before = GetFileAttributesA(folder.c_str());
     ASSERT_NE(0u, before & FILE_ATTRIBUTE_HIDDEN) << "the folder could not be hidden";
-    PendingRenamesOf cleanup(app.path());
+    e2e::PendingRenamesOf cleanup(app.path());
     {
         TScratchLog log(Log("CopyFiles", {folder + "=1", helpFolder + "=1"}));
         UndoCopyFiles();
@@ -586,7 +533,7 @@ TEST_F(SectionTest, CopyFilesLeavesAFolderThatALineNamesDirectly)
     for (const std::string& path : {folder, helpFolder}) {
         EXPECT_TRUE(e2e::folderExists(path)) << path;
         EXPECT_EQ(before, GetFileAttributesA(path.c_str())) << path;
-        for (const std::string& entry : PendingRenamesOf::Entries())
+        for (const std::string& entry : e2e::pendingRenameEntries())
             EXPECT_EQ(std::string::npos, entry.find(path)) << "left for the next restart: " << entry;
     }
     EXPECT_EQ(TLines{}, Statuses());
