@@ -11,6 +11,14 @@
 //   objects among them only after the worker thread has ended.
 // - Shared by both threads: PageResult (the worker's write is its last act; the page
 //   loop polls it).
+// - OwnerWindow (cvUtils; atomic) is written only by the main thread. ShowWizardPage
+//   points it at the progress page before it shows the page, and the showing resumes the
+//   worker: every shared-file question of the worker is owned by the page. It is put back
+//   only after the page loop has ended, that is after the worker's last act.
+// - The question is the worker's modal dialog, owned by the page of the main thread:
+//   opening it disables the page, which sends to the main thread. The main thread handles
+//   those messages in the page loop and never waits for the worker while the page runs,
+//   so neither thread can hold up the other.
 #pragma once
 
 #include <windows.h>

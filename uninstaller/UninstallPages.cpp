@@ -34,11 +34,12 @@ HINSTANCE ProgramInstance() { return GetModuleHandleA(nullptr); }
 // The path's file name: the text behind its folder part.
 std::string FileNamePart(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
 
-// OwnerWindow names the running page while its loop runs, and what it named before
-// afterwards, also when an exception passes.
+// While it lives, the page is OwnerWindow: what opens through OwnerWindow in that time
+// (the browse page's warning, the worker's shared-file question) is owned by the page.
+// Afterwards OwnerWindow names again what it named before, also when an exception passes.
 class TOwnerWindowScope {
 public:
-    explicit TOwnerWindowScope(HWND page) : saved_(OwnerWindow) { OwnerWindow = page; }
+    explicit TOwnerWindowScope(HWND page) : saved_(OwnerWindow.load()) { OwnerWindow = page; }
     TOwnerWindowScope(const TOwnerWindowScope&) = delete;
     TOwnerWindowScope& operator=(const TOwnerWindowScope&) = delete;
     ~TOwnerWindowScope() { OwnerWindow = saved_; }
@@ -289,7 +290,7 @@ void DestroyPreviousPage()
 int32_t ShowWizardPage(const std::string& name)
 {
     PageName = name;
-    PageWnd = CreateDialogParamA(ProgramInstance(), name.c_str(), OwnerWindow, PageProc, 0);
+    PageWnd = CreateDialogParamA(ProgramInstance(), name.c_str(), OwnerWindow.load(), PageProc, 0);
     if (HasPendingError()) {
         // Raised while the page set itself up: it never shows.
         if (PageWnd)
@@ -299,6 +300,9 @@ int32_t ShowWizardPage(const std::string& name)
     }
     if (!PageWnd)
         throw std::runtime_error("Cannot create the page " + name);
+    // The page owns from before it is shown: showing the progress page starts the worker,
+    // whose first question may come at once.
+    TOwnerWindowScope owner(PageWnd);
     // Errors that the page raises from here on end its loop, once the page has become
     // PrevPageWnd for the clean-up.
     ShowWindow(PageWnd, SW_SHOW);
@@ -307,7 +311,6 @@ int32_t ShowWizardPage(const std::string& name)
     PumpMessages();
     DestroyPreviousPage();
     PrevPageWnd = PageWnd;
-    TOwnerWindowScope owner(PageWnd);
     RunPageLoop();
     RethrowPendingError();
     return PageResult;

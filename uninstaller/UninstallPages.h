@@ -2,9 +2,9 @@
 // message loop on the main thread, the one dialog procedure of every page and the state
 // machine from the first page to the decision to uninstall or repair.
 //
-// Exactly one page runs at a time: ShowWizardPage makes it PageWnd and OwnerWindow and
-// loops until PageResult is no longer 0. The page then stays on screen as PrevPageWnd
-// until the next page is visible or the run ends (DestroyPreviousPage). An exception that
+// Exactly one page runs at a time: ShowWizardPage makes it PageWnd, and OwnerWindow before
+// it is shown, and loops until PageResult is no longer 0. The page then stays on screen
+// as PrevPageWnd until the next page is visible or the run ends (DestroyPreviousPage). An exception that
 // a page raises while it handles a message is kept by the dialog procedure as the
 // thread's pending error; the loop then ends and raises it again to its caller.
 #pragma once
