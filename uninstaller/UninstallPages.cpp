@@ -34,27 +34,54 @@ HINSTANCE ProgramInstance() { return GetModuleHandleA(nullptr); }
 // The path's file name: the text behind its folder part.
 std::string FileNamePart(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
 
-// While it lives, the page is OwnerWindow: what opens through OwnerWindow in that time
-// (the browse page's warning, the worker's shared-file question) is owned by the page.
-// Afterwards OwnerWindow names again what it named before, also when an exception passes.
+// The page whose loop runs (from before it is shown until its loop has ended), or none.
+// Main thread only.
+HWND RunningPage = nullptr;
+
+// While it lives, the page is the running page and OwnerWindow: what opens through
+// OwnerWindow in that time (the browse page's warning, the worker's shared-file question)
+// is owned by the page. Afterwards both name again what they named before, also when an
+// exception passes.
 class TOwnerWindowScope {
 public:
-    explicit TOwnerWindowScope(HWND page) : saved_(OwnerWindow.load()) { OwnerWindow = page; }
+    explicit TOwnerWindowScope(HWND page) : savedOwner_(OwnerWindow.load()), savedPage_(RunningPage)
+    {
+        OwnerWindow = page;
+        RunningPage = page;
+    }
     TOwnerWindowScope(const TOwnerWindowScope&) = delete;
     TOwnerWindowScope& operator=(const TOwnerWindowScope&) = delete;
-    ~TOwnerWindowScope() { OwnerWindow = saved_; }
+    ~TOwnerWindowScope()
+    {
+        RunningPage = savedPage_;
+        OwnerWindow = savedOwner_;
+    }
 
 private:
-    HWND saved_;
+    HWND savedOwner_;
+    HWND savedPage_;
 };
 
+// True when someone has destroyed a wizard page while its loop runs: the page then ends
+// as cancelled, for no result could come from it any more. The progress page ends only
+// with the worker, which goes on to its end without the page.
+bool EndedByDestruction()
+{
+    if (PageResult != PageRunning || PageName == kProgressPage || IsWindow(PageWnd))
+        return false;
+    PageResult = PageCancel;
+    return true;
+}
+
 // Dispatches every waiting message at once and sleeps 1 ms when the queue is empty,
-// until the page has a result or a page procedure kept an exception.
+// until the page has a result, has been destroyed, or a page procedure kept an exception.
 void RunPageLoop()
 {
     if (HasPendingError())
         return;
     for (;;) {
+        if (EndedByDestruction())
+            return;
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (!IsDialogMessageA(PageWnd, &message)) {
@@ -277,6 +304,12 @@ BOOL CALLBACK FreeControlFont(HWND child, LPARAM)
         }
     });
     return TRUE;
+}
+
+void CloseRunningPage()
+{
+    if (RunningPage)
+        SendMessageA(RunningPage, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
 void DestroyPreviousPage()

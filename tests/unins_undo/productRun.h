@@ -31,8 +31,6 @@ public:
     TInstalledProduct& operator=(const TInstalledProduct&) = delete;
     ~TInstalledProduct();
     const sample::TSampleProduct& product() const { return product_; }
-    // A path in the temp folder beside the product.
-    std::string operator/(const std::string& name) const { return root_ / name; }
     // Starts the product's uninstaller with those arguments, from the temp folder.
     e2e::Process Start(const std::string& arguments = "") const;
 
