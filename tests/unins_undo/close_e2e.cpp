@@ -130,7 +130,7 @@ TEST(MainWindowCloseE2ETest, DuringTheUndoTheUndoGoesOnToItsEnd)
         EXPECT_EQ(0u, uninstaller.waitForExit(kRunTimeoutMs));
         EXPECT_FALSE(fileExists(p.Log)) << "the undo did not succeed";
         EXPECT_FALSE(registryKeyExists(p.UninstallKey));
-        waitUntil([&] { return !folderExists(p.Product); }, "the self-deletion of the uninstaller", kRunTimeoutMs);
+        WaitForSelfDeletion(p);
     }
 }
 

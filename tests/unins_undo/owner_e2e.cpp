@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "e2eDriver.h"
 #include "productRun.h"
@@ -38,7 +39,12 @@ std::string Caption(HWND window) { return window ? "\"" + windowTitle(window) + 
 // No to all, and the undo goes on to its end.
 void UninstallAnsweringTheQuestion(const TOwnerCase& c, int run)
 {
-    TInstalledProduct installed({}, c.preRunApp);
+    // Without its fonts: every font change is broadcast to each window on the desktop,
+    // and the runs are many.
+    std::vector<std::string> leftOut = {"RegFonts"};
+    if (!c.preRunApp)
+        leftOut.push_back("PreRunApp");
+    TInstalledProduct installed({}, leftOut);
     const TSampleProduct& p = installed.product();
     Process uninstaller =
         c.road == TRoad::Rollback ? installed.Start("\"" + p.Log + "\" /rollback") : installed.Start();
@@ -58,7 +64,7 @@ void UninstallAnsweringTheQuestion(const TOwnerCase& c, int run)
     EXPECT_FALSE(fileExists(p.Log)) << "run " << run << ": the undo did not succeed";
     EXPECT_TRUE(fileExists(p.SharedFiles[S0])) << "run " << run << ": No to all keeps the shared file";
     if (c.road == TRoad::Wizard)
-        waitUntil([&] { return !folderExists(p.Product); }, "the self-deletion of the uninstaller", kRunTimeoutMs);
+        WaitForSelfDeletion(p);
 }
 
 class QuestionOwnerE2ETest : public ::testing::TestWithParam<TOwnerCase> {};

@@ -31,7 +31,8 @@ void RemoveLogSection(const std::string& log, const std::string& section)
 
 }  // namespace
 
-TInstalledProduct::TInstalledProduct(sample::TSampleOptions options, bool preRunApp) : root_("undo-run")
+TInstalledProduct::TInstalledProduct(sample::TSampleOptions options, const std::vector<std::string>& sectionsLeftOut)
+    : root_("undo-run")
 {
     const std::string helpers = undotest::BuiltFile("");
     options.Root = root_.path();
@@ -39,8 +40,8 @@ TInstalledProduct::TInstalledProduct(sample::TSampleOptions options, bool preRun
     options.UninstallExe = programFromEnvironment("UNINSTALL_EXE");
     options.Id = undotest::UniqueSuffix();
     product_ = sample::InstallSampleProduct(options);
-    if (!preRunApp)
-        RemoveLogSection(product_.Log, "PreRunApp");
+    for (const std::string& section : sectionsLeftOut)
+        RemoveLogSection(product_.Log, section);
 }
 
 TInstalledProduct::~TInstalledProduct() { sample::RemoveSampleRegistry(product_); }
@@ -80,6 +81,25 @@ void WaitForRepaint(HWND page)
 {
     InvalidateRect(page, nullptr, TRUE);
     waitUntil([&] { return !GetUpdateRect(page, nullptr, FALSE); }, "the page's repaint", kRunTimeoutMs);
+}
+
+void WaitForSelfDeletion(const sample::TSampleProduct& p)
+{
+    try {
+        // The batch file runs at idle priority: slow on a loaded machine.
+        waitUntil([&] { return !folderExists(p.Product); }, "the self-deletion of the uninstaller", 2 * kRunTimeoutMs);
+    } catch (const E2EWaitError& error) {
+        std::string left;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((p.Product + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do
+                left += std::string(" ") + found.cFileName;
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        throw E2EWaitError(std::string(error.what()) + "; left in " + p.Product + ":" + left);
+    }
 }
 
 bool StillInstalled(const sample::TSampleProduct& p, std::string& why)

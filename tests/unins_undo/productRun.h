@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "e2eDriver.h"
 #include "sampleProduct.h"
@@ -21,12 +22,13 @@ extern const char kMainWindowClass[];
 // Limit of every wait for the program: a loaded machine can be slow to start it.
 const DWORD kRunTimeoutMs = 30000;
 
-// A sample product installed into a temp folder of its own (without its PreRunApp
-// section when asked); the registry that it made is removed at the end, then the folder.
-// Declare it before the Process that runs its uninstaller.
+// A sample product installed into a temp folder of its own, its log without the sections
+// named; the registry that it made is removed at the end, then the folder. Declare it
+// before the Process that runs its uninstaller.
 class TInstalledProduct {
 public:
-    explicit TInstalledProduct(sample::TSampleOptions options = {}, bool preRunApp = true);
+    explicit TInstalledProduct(sample::TSampleOptions options = {},
+                               const std::vector<std::string>& sectionsLeftOut = {});
     TInstalledProduct(const TInstalledProduct&) = delete;
     TInstalledProduct& operator=(const TInstalledProduct&) = delete;
     ~TInstalledProduct();
@@ -49,6 +51,9 @@ HWND PassTheWizard(const e2e::Process& uninstaller);
 // Once an invalidated page has painted, every message posted to its thread before has
 // been handled.
 void WaitForRepaint(HWND page);
+// Waits until the self-deleting batch file has removed the uninstaller and its folder;
+// a failure names what is left in the folder.
+void WaitForSelfDeletion(const sample::TSampleProduct& product);
 // True when the product is still installed as it was: its files, log, companion file,
 // uninstall key and registry values all there, and PreRunApp never run. `why` names what
 // is missing.
