@@ -87,7 +87,7 @@ void WaitForSelfDeletion(const sample::TSampleProduct& p)
 {
     try {
         // The batch file runs at idle priority: slow on a loaded machine.
-        waitUntil([&] { return !folderExists(p.Product); }, "the self-deletion of the uninstaller", 2 * kRunTimeoutMs);
+        waitUntil([&] { return !fileExists(p.Uninstaller); }, "the self-deletion of the uninstaller", 2 * kRunTimeoutMs);
     } catch (const E2EWaitError& error) {
         std::string left;
         WIN32_FIND_DATAA found;

@@ -51,8 +51,8 @@ HWND PassTheWizard(const e2e::Process& uninstaller);
 // Once an invalidated page has painted, every message posted to its thread before has
 // been handled.
 void WaitForRepaint(HWND page);
-// Waits until the self-deleting batch file has removed the uninstaller and its folder;
-// a failure names what is left in the folder.
+// Waits until the self-deleting batch file has removed the uninstaller (the removal of
+// its folder is the undo tests' matter); a failure names what is left in the folder.
 void WaitForSelfDeletion(const sample::TSampleProduct& product);
 // True when the product is still installed as it was: its files, log, companion file,
 // uninstall key and registry values all there, and PreRunApp never run. `why` names what
