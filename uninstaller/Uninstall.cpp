@@ -111,6 +111,19 @@ void RunFlow()
     }
 }
 
+// A close of the main window (a polite request to end the program, or Close in the menu
+// of its taskbar button) never destroys it, for it owns the running page: the page takes
+// it as Cancel. Everything else goes to DefWindowProc.
+LRESULT HandleMainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The low four bits of a system command are the system's own.
+    if (message == WM_CLOSE || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) {
+        CloseRunningPage();
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 bool AppIdNamesOwnKey(const std::string& appId, UINT codePage)
@@ -123,7 +136,7 @@ bool AppIdNamesOwnKey(const std::string& appId, UINT codePage)
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return GuardedCall<LRESULT>(0, [&] { return DefWindowProcA(window, message, wParam, lParam); });
+    return GuardedCall<LRESULT>(0, [&] { return HandleMainWindowMessage(window, message, wParam, lParam); });
 }
 
 HWND CreateMainWindow()

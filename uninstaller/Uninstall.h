@@ -11,6 +11,17 @@
 //   objects among them only after the worker thread has ended.
 // - Shared by both threads: PageResult (the worker's write is its last act; the page
 //   loop polls it).
+// - OwnerWindow (cvUtils; atomic) is written only by the main thread. ShowWizardPage
+//   points it at the progress page before it shows the page, and the showing resumes the
+//   worker: every shared-file question of the worker is owned by the page. It is put back
+//   only after the page loop has ended, that is after the worker's last act.
+// - The question is the worker's modal dialog, owned by the page of the main thread:
+//   opening it disables the page, which sends to the main thread. The main thread handles
+//   those messages in the page loop and never waits for the worker while the page runs,
+//   so neither thread can hold up the other.
+// - The main window's close is handled by the main thread as Cancel on the running page,
+//   which the progress page refuses: the main window is never destroyed under a page, and
+//   the progress page ends only through PageResult.
 #pragma once
 
 #include <windows.h>
@@ -58,7 +69,8 @@ void UninstallMain();
 // Registers the main window's class and creates the zero-size main window that carries
 // the caption and the taskbar button; none when the class cannot be registered.
 HWND CreateMainWindow();
-// Window procedure of the main window: everything goes to DefWindowProc.
+// Window procedure of the main window: its close (WM_CLOSE, SC_CLOSE) is Cancel on the
+// running page and never destroys it; everything else goes to DefWindowProc.
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Opens SetupFileName through the shell with "-repair " and the AppID; does not wait.
 void StartRepair();

@@ -34,17 +34,32 @@ HINSTANCE ProgramInstance() { return GetModuleHandleA(nullptr); }
 // The path's file name: the text behind its folder part.
 std::string FileNamePart(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
 
-// OwnerWindow names the running page while its loop runs, and what it named before
-// afterwards, also when an exception passes.
+// The page whose loop runs (from before it is shown until its loop has ended), or none.
+// Main thread only.
+HWND RunningPage = nullptr;
+
+// While it lives, the page is the running page and OwnerWindow: what opens through
+// OwnerWindow in that time (the browse page's warning, the worker's shared-file question)
+// is owned by the page. Afterwards both name again what they named before, also when an
+// exception passes.
 class TOwnerWindowScope {
 public:
-    explicit TOwnerWindowScope(HWND page) : saved_(OwnerWindow) { OwnerWindow = page; }
+    explicit TOwnerWindowScope(HWND page) : savedOwner_(OwnerWindow.load()), savedPage_(RunningPage)
+    {
+        OwnerWindow = page;
+        RunningPage = page;
+    }
     TOwnerWindowScope(const TOwnerWindowScope&) = delete;
     TOwnerWindowScope& operator=(const TOwnerWindowScope&) = delete;
-    ~TOwnerWindowScope() { OwnerWindow = saved_; }
+    ~TOwnerWindowScope()
+    {
+        RunningPage = savedPage_;
+        OwnerWindow = savedOwner_;
+    }
 
 private:
-    HWND saved_;
+    HWND savedOwner_;
+    HWND savedPage_;
 };
 
 // Bound of the page loop's idle pause: the loop looks at the page result at least this
@@ -62,15 +77,28 @@ void PausePageLoop()
     PauseForMessages(kPageIdlePauseMs, WorkerThread);
 }
 
+// True when someone has destroyed a wizard page while its loop runs: the page then ends
+// as cancelled, for no result could come from it any more. The progress page ends only
+// with the worker, which goes on to its end without the page.
+bool EndedByDestruction()
+{
+    if (PageResult != PageRunning || PageName == kProgressPage || IsWindow(PageWnd))
+        return false;
+    PageResult = PageCancel;
+    return true;
+}
+
 }  // namespace
 
 // Dispatches every waiting message at once and pauses when the queue is empty, until the
-// page has a result or a page procedure kept an exception.
+// page has a result, has been destroyed, or a page procedure kept an exception.
 void RunPageLoop()
 {
     if (HasPendingError())
         return;
     for (;;) {
+        if (EndedByDestruction())
+            return;
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (!IsDialogMessageA(PageWnd, &message)) {
@@ -297,6 +325,12 @@ BOOL CALLBACK FreeControlFont(HWND child, LPARAM)
     return TRUE;
 }
 
+void CloseRunningPage()
+{
+    if (RunningPage)
+        SendMessageA(RunningPage, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
 void DestroyPreviousPage()
 {
     if (PrevPageWnd) {
@@ -308,7 +342,7 @@ void DestroyPreviousPage()
 int32_t ShowWizardPage(const std::string& name)
 {
     PageName = name;
-    PageWnd = CreateDialogParamA(ProgramInstance(), name.c_str(), OwnerWindow, PageProc, 0);
+    PageWnd = CreateDialogParamA(ProgramInstance(), name.c_str(), OwnerWindow.load(), PageProc, 0);
     if (HasPendingError()) {
         // Raised while the page set itself up: it never shows.
         if (PageWnd)
@@ -318,6 +352,9 @@ int32_t ShowWizardPage(const std::string& name)
     }
     if (!PageWnd)
         throw std::runtime_error("Cannot create the page " + name);
+    // The page owns from before it is shown: showing the progress page starts the worker,
+    // whose first question may come at once.
+    TOwnerWindowScope owner(PageWnd);
     // Errors that the page raises from here on end its loop, once the page has become
     // PrevPageWnd for the clean-up.
     ShowWindow(PageWnd, SW_SHOW);
@@ -326,7 +363,6 @@ int32_t ShowWizardPage(const std::string& name)
     PumpMessages();
     DestroyPreviousPage();
     PrevPageWnd = PageWnd;
-    TOwnerWindowScope owner(PageWnd);
     RunPageLoop();
     RethrowPendingError();
     return PageResult;

@@ -2,8 +2,9 @@
 // message loop on the main thread, the one dialog procedure of every page and the state
 // machine from the first page to the decision to uninstall or repair.
 //
-// Exactly one page runs at a time: ShowWizardPage makes it PageWnd and OwnerWindow and
-// loops until PageResult is no longer 0. The page then stays on screen as PrevPageWnd
+// Exactly one page runs at a time: ShowWizardPage makes it PageWnd, and OwnerWindow before
+// it is shown, and loops until PageResult is no longer 0; a wizard page that someone
+// destroys meanwhile ends as cancelled. The page then stays on screen as PrevPageWnd
 // until the next page is visible or the run ends (DestroyPreviousPage). An exception that
 // a page raises while it handles a message is kept by the dialog procedure as the
 // thread's pending error; the loop then ends and raises it again to its caller.
@@ -36,6 +37,9 @@ INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 // Child-window callback: deletes the font kept in the child's property "Font" and
 // removes the property; always goes on.
 BOOL CALLBACK FreeControlFont(HWND child, LPARAM lParam);
+// The main window's close: Cancel on the running page, as the page's own close box gives
+// it (so the progress page refuses it); nothing while no page runs.
+void CloseRunningPage();
 // Destroys PrevPageWnd when there is one and forgets it.
 void DestroyPreviousPage();
 // Runs the pages from "DLG_START": 102 when the user confirmed an uninstall or a repair

@@ -164,7 +164,7 @@ int AskDeleteShared(const std::string& file)
 {
     SharedFileAsked = file;
     const INT_PTR answer =
-        DialogBoxParamA(GetModuleHandleA(nullptr), kQuestionDialog, OwnerWindow, SharedFileDialogProc, 0);
+        DialogBoxParamA(GetModuleHandleA(nullptr), kQuestionDialog, OwnerWindow.load(), SharedFileDialogProc, 0);
     RethrowPendingError();
     return static_cast<int>(answer);
 }

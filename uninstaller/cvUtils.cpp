@@ -14,7 +14,7 @@
 // points OwnerWindow at the running page; the folder browser sets the input captions.
 std::string MessageTitle;
 DWORD MessageFlags = 0;
-HWND OwnerWindow = nullptr;
+std::atomic<HWND> OwnerWindow{nullptr};
 std::string InputOkCaption = "OK";
 std::string InputCancelCaption = "Cancel";
 
@@ -119,6 +119,13 @@ bool onInputBoxCommand(HWND dialog, int id)
     return false;
 }
 
+// The last active pop-up of OwnerWindow, read once; none without an owner window.
+HWND boxOwner()
+{
+    const HWND window = OwnerWindow.load();
+    return window ? GetLastActivePopup(window) : nullptr;
+}
+
 }  // namespace
 
 // ---- message boxes ----
@@ -143,14 +150,12 @@ int CentredMessageBox(HWND owner, const std::string& caption, const std::string&
 
 void ShowErrorBox(const std::string& text)
 {
-    HWND owner = OwnerWindow ? GetLastActivePopup(OwnerWindow) : nullptr;
-    CentredMessageBox(owner, MessageTitle.empty() ? "Error" : MessageTitle, text, MB_ICONHAND);
+    CentredMessageBox(boxOwner(), MessageTitle.empty() ? "Error" : MessageTitle, text, MB_ICONHAND);
 }
 
 void ShowWarningBox(const std::string& text)
 {
-    HWND owner = OwnerWindow ? GetLastActivePopup(OwnerWindow) : nullptr;
-    CentredMessageBox(owner, MessageTitle.empty() ? "Warning" : MessageTitle, text, MB_ICONEXCLAMATION);
+    CentredMessageBox(boxOwner(), MessageTitle.empty() ? "Warning" : MessageTitle, text, MB_ICONEXCLAMATION);
 }
 
 // ---- window placement ----

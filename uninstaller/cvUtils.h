@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -14,8 +15,10 @@
 extern std::string MessageTitle;
 // Style bits added to every box that CentredMessageBox shows.
 extern DWORD MessageFlags;
-// Window whose last active pop-up owns error and warning boxes (none: no owner).
-extern HWND OwnerWindow;
+// Window whose last active pop-up owns error and warning boxes (none: no owner). Written
+// by the main thread only; the undo worker reads it for the boxes and the question that it
+// opens, so it is atomic.
+extern std::atomic<HWND> OwnerWindow;
 // Captions of the input box's buttons ("OK", "Cancel").
 extern std::string InputOkCaption;
 extern std::string InputCancelCaption;

@@ -26,7 +26,11 @@
 
 namespace e2e {
 
-const DWORD kDefaultTimeoutMs = 10000;
+// Limit of a wait that names none: generous, since a loaded machine runs many test
+// programs at once. A wait that comes true returns at once, so only failures take this long.
+const DWORD kDefaultTimeoutMs = 30000;
+// Limit of a program's first input idle at its start.
+const DWORD kInputIdleTimeoutMs = 10000;
 
 class E2EWaitError : public std::runtime_error {
 public:
@@ -95,7 +99,7 @@ public:
     // that polls its queue (PeekMessage and Sleep) never counts as idle under Wine: pass 0
     // and wait for its window instead. Throws when it cannot start.
     static Process start(const std::string& exe, const std::string& arguments = "",
-                         const std::string& workDir = "", DWORD inputIdleMs = kDefaultTimeoutMs);
+                         const std::string& workDir = "", DWORD inputIdleMs = kInputIdleTimeoutMs);
     Process(Process&& other) noexcept;
     Process& operator=(Process&& other) noexcept;
     Process(const Process&) = delete;
@@ -116,6 +120,8 @@ private:
 };
 
 // ---- windows -----------------------------------------------------------------------------
+// The waits for a window below (and for a message box or a file dialog) that fail add to
+// their message what was there: describeTopWindows of the process concerned.
 // Top-level windows of a process that are visible and match (null = any class / title).
 std::vector<HWND> topWindows(DWORD processId, const char* className = nullptr, const char* title = nullptr);
 // The same, hidden windows included (a program's invisible main window that owns its boxes).
@@ -138,6 +144,10 @@ std::string windowTitle(HWND window);
 // One line per child (class, id, text, hidden/disabled), indented by depth: for failure
 // messages and for finding out what a window holds.
 std::string describeTree(HWND window);
+// One line per top-level window of the process, hidden ones too: handle, class, caption,
+// owner (with its class and caption), hidden/disabled. Sends nothing, so a busy program
+// cannot hold it up. For failure messages: what was there instead of the awaited window.
+std::string describeTopWindows(DWORD processId);
 RECT windowRect(HWND window);                   // screen coordinates
 RECT clientRectOnScreen(HWND window);
 bool isEnabled(HWND window);

@@ -110,6 +110,27 @@ std::vector<HWND> collectTopWindows(TopWindowSearch search)
     return search.found;
 }
 
+DWORD processOf(HWND window)
+{
+    DWORD processId = 0;
+    if (window)
+        GetWindowThreadProcessId(window, &processId);
+    return processId;
+}
+
+// Runs a wait for a window of the process; when it fails, its message also says which
+// windows the process had then.
+template <typename Wait>
+void waitShowingWindows(DWORD processId, Wait wait)
+{
+    try {
+        wait();
+    } catch (const E2EWaitError& error) {
+        throw E2EWaitError(std::string(error.what()) + "; top-level windows of process " +
+                           std::to_string(processId) + ":" + describeTopWindows(processId));
+    }
+}
+
 struct ChildSearch {
     int id;
     const char* className;
@@ -152,15 +173,17 @@ std::vector<HWND> allTopWindows(DWORD processId, const char* className, const ch
 HWND waitForTopWindow(DWORD processId, const char* className, const char* title, DWORD timeoutMs)
 {
     HWND found = nullptr;
-    waitUntil(
-        [&] {
-            std::vector<HWND> windows = topWindows(processId, className, title);
-            found = windows.empty() ? nullptr : windows.front();
-            return found != nullptr;
-        },
-        "a top-level window of process " + std::to_string(processId) + " with class " + quoted(className) +
-            " and title " + quoted(title),
-        timeoutMs);
+    waitShowingWindows(processId, [&] {
+        waitUntil(
+            [&] {
+                std::vector<HWND> windows = topWindows(processId, className, title);
+                found = windows.empty() ? nullptr : windows.front();
+                return found != nullptr;
+            },
+            "a top-level window of process " + std::to_string(processId) + " with class " + quoted(className) +
+                " and title " + quoted(title),
+            timeoutMs);
+    });
     return found;
 }
 
@@ -173,15 +196,19 @@ HWND findOwnedWindow(HWND owner, const char* className)
 HWND waitForOwnedWindow(HWND owner, const char* className, DWORD timeoutMs)
 {
     HWND found = nullptr;
-    waitUntil([&] { return (found = findOwnedWindow(owner, className)) != nullptr; },
-              "a window of class " + quoted(className) + " owned by " + describeWindow(owner), timeoutMs);
+    waitShowingWindows(processOf(owner), [&] {
+        waitUntil([&] { return (found = findOwnedWindow(owner, className)) != nullptr; },
+                  "a window of class " + quoted(className) + " owned by " + describeWindow(owner), timeoutMs);
+    });
     return found;
 }
 
 void waitForWindowGone(HWND window, DWORD timeoutMs)
 {
     std::string what = "the end of " + describeWindow(window);
-    waitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, what, timeoutMs);
+    waitShowingWindows(processOf(window), [&] {
+        waitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, what, timeoutMs);
+    });
 }
 
 HWND child(HWND parent, int id, DWORD timeoutMs)
@@ -255,6 +282,24 @@ std::string describeTree(HWND window)
     std::string text = windowClass(window) + " \"" + windowTitle(window) + "\"";
     EnumChildWindows(window, describeChild, reinterpret_cast<LPARAM>(&text));
     return text;
+}
+
+std::string describeTopWindows(DWORD processId)
+{
+    auto named = [](HWND window) {
+        return describeWindow(window) + " \"" + windowTitle(window) + "\"";
+    };
+    std::string text;
+    for (HWND window : allTopWindows(processId)) {
+        text += "\n  " + named(window);
+        HWND owner = GetWindow(window, GW_OWNER);
+        text += owner ? " owned by " + named(owner) : " without owner";
+        if (!IsWindowVisible(window))
+            text += ", hidden";
+        if (!IsWindowEnabled(window))
+            text += ", disabled";
+    }
+    return text.empty() ? "\n  (none)" : text;
 }
 
 RECT windowRect(HWND window)
@@ -394,22 +439,26 @@ MessageBoxInfo readMessageBox(HWND box)
 MessageBoxInfo waitForMessageBox(DWORD processId, DWORD timeoutMs)
 {
     HWND found = nullptr;
-    waitUntil(
-        [&] {
-            for (HWND window : topWindows(processId, "#32770"))
-                if (isMessageBox(window))
-                    return (found = window) != nullptr;
-            return false;
-        },
-        "a message box of process " + std::to_string(processId), timeoutMs);
+    waitShowingWindows(processId, [&] {
+        waitUntil(
+            [&] {
+                for (HWND window : topWindows(processId, "#32770"))
+                    if (isMessageBox(window))
+                        return (found = window) != nullptr;
+                return false;
+            },
+            "a message box of process " + std::to_string(processId), timeoutMs);
+    });
     return readMessageBox(found);
 }
 
 MessageBoxInfo waitForOwnedMessageBox(HWND owner, DWORD timeoutMs)
 {
     HWND found = nullptr;
-    waitUntil([&] { return (found = findOwnedMessageBox(owner)) != nullptr; },
-              "a message box owned by " + describeWindow(owner), timeoutMs);
+    waitShowingWindows(processOf(owner), [&] {
+        waitUntil([&] { return (found = findOwnedMessageBox(owner)) != nullptr; },
+                  "a message box owned by " + describeWindow(owner), timeoutMs);
+    });
     return readMessageBox(found);
 }
 
@@ -433,14 +482,16 @@ void answerMessageBox(const MessageBoxInfo& box, int buttonId)
 HWND waitForFileDialog(DWORD processId, const char* title, DWORD timeoutMs)
 {
     HWND found = nullptr;
-    waitUntil(
-        [&] {
-            for (HWND window : topWindows(processId, "#32770", title))
-                if (isFileDialog(window))
-                    return (found = window) != nullptr;
-            return false;
-        },
-        "a file dialog of process " + std::to_string(processId) + " with title " + quoted(title), timeoutMs);
+    waitShowingWindows(processId, [&] {
+        waitUntil(
+            [&] {
+                for (HWND window : topWindows(processId, "#32770", title))
+                    if (isFileDialog(window))
+                        return (found = window) != nullptr;
+                return false;
+            },
+            "a file dialog of process " + std::to_string(processId) + " with title " + quoted(title), timeoutMs);
+    });
     return found;
 }
 

@@ -92,15 +92,22 @@ double Median(std::vector<double> values)
 
 class PageLoopTest : public ::testing::Test {
 protected:
+    // A window stands for the running page: the loop ends a page that is gone.
     void SetUp() override
     {
-        PageWnd = nullptr;
+        PageWnd = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, PageWnd);
         PageResult = PageRunning;
         MSG left;
         while (PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE)) {
         }
     }
-    void TearDown() override { PageResult = PageRunning; }
+    void TearDown() override
+    {
+        DestroyWindow(PageWnd);
+        PageWnd = nullptr;
+        PageResult = PageRunning;
+    }
 };
 
 TEST_F(PageLoopTest, DispatchesEverythingWaitingBeforeItLooksAtThePageResult)

@@ -84,14 +84,22 @@ void LeavePage(HWND page, int button)
 void PressEsc(HWND page)
 {
     // A key that comes before the page's own loop runs (while the page is being shown)
-    // passes by the dialog manager: press again when the page stays.
-    for (int attempt = 1;; ++attempt) {
-        e2e::pressKey(e2e::child(page, 102), VK_ESCAPE);
+    // passes by the dialog manager: press again while the page stays, within a limit for
+    // a loaded machine. A key more on a page that has taken Esc is Esc again.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        try {
+            if (HWND next = GetDlgItem(page, 102))
+                e2e::pressKey(next, VK_ESCAPE);
+        } catch (const e2e::E2EWaitError&) {
+            if (IsWindow(page) && IsWindowVisible(page))
+                throw;  // the page stays but takes no focus
+        }
         try {
             e2e::waitForWindowGone(page, 3000);
             return;
         } catch (const e2e::E2EWaitError&) {
-            if (attempt == 3)
+            if (GetTickCount() - start >= kPageTimeoutMs)
                 throw;
         }
     }
