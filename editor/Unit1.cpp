@@ -9,9 +9,8 @@ using forms::ctrlKey;
 using forms::functionKey;
 
 // Document state: written by the handlers of the main window (this unit, Unit1Html,
-// Unit1Preview) and by the row list of Unit1Rows.
+// Unit1Preview); the row list keeps its own (Unit1Rows).
 TmainForm* mainForm = nullptr;
-std::vector<TiFrame*> itemRows;
 std::string currentFileName = "untitled.js";
 std::vector<TPreviewPage> previewPages;
 
@@ -89,13 +88,7 @@ TmainForm::TmainForm()
     FormCreate(this);
 }
 
-TmainForm::~TmainForm()
-{
-    // The rows go with the panel; their objects go here.
-    for (TiFrame* row : itemRows)
-        delete row;
-    itemRows.clear();
-}
+TmainForm::~TmainForm() { releaseItemRows(); }
 
 void TmainForm::wireActions()
 {
@@ -145,6 +138,13 @@ void TmainForm::createComponents()
     // The file name panel takes the rest of the bar, so that a whole path shows.
     StatusBar1.create(self, IDC_STATUSBAR, kStatusBarHeight, {kStatusPanelWidth});
     Memo1.create(self, IDC_MEMO);
+    TRowsWindow rows;
+    rows.form = this;
+    rows.panel = Panel1;
+    rows.memo = &Memo1;
+    rows.fitWindow = [this] { fitRows(); };
+    rows.closeDocument = [this] { FileClose.execute(); };
+    attachRowsWindow(rows);
 }
 
 void TmainForm::layout()
@@ -240,18 +240,21 @@ void enableDocActions(bool enabled)
 
 bool confirmDiscard()
 {
-    if (itemRows.empty())
+    if (itemRows.empty() || rowsMenuCode() == mainForm->Memo1.text())
         return true;
-    std::string baseline = mainForm->Memo1.text();
-    generateMenuCode();
-    if (mainForm->Memo1.text() == baseline)
-        return true;
-    bool yes = forms::confirmYesNo(kUnsavedQuestion);
-    mainForm->Memo1.setText(baseline);
-    return yes;
+    return forms::confirmYesNo(kUnsavedQuestion);
 }
 
 void showCurrentFileName() { mainForm->StatusBar1.setPanelText(1, currentFileName); }
+
+void loadMenuCode(const std::string& code)
+{
+    mainForm->Memo1.setText(code);
+    TRowsUpdate update;
+    clearItemRows();
+    parseMenuCode();
+    enableDocActions(true);
+}
 
 // ---- handlers ------------------------------------------------------------------------------------
 
@@ -279,11 +282,7 @@ void TmainForm::OpenDlgAccept(void*)
 {
     currentFileName = OpenDlg.fileName();
     showCurrentFileName();
-    Memo1.setText(forms::adjustLineBreaks(forms::loadFromFile(currentFileName)));
-    TRowsUpdate update;
-    clearItemRows();
-    parseMenuCode();
-    enableDocActions(true);
+    loadMenuCode(forms::adjustLineBreaks(forms::loadFromFile(currentFileName)));
 }
 
 void TmainForm::FileSaveExecute(void*)

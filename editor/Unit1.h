@@ -5,11 +5,11 @@
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/sysUtils.h"
+#include "Unit1Rows.h"
 
 #include <string>
 #include <vector>
 
-class TiFrame;
 
 class TmainForm : public forms::TForm {
 public:
@@ -83,10 +83,9 @@ private:
     void layout();
 };
 
-// ---- document state (written by the handlers of Unit1, Unit1Html and Unit1Preview) ----
+// ---- document state (written by the handlers of Unit1, Unit1Html and Unit1Preview; the
+// row list itemRows is Unit1Rows's) ----
 extern TmainForm* mainForm;
-// The item rows in display order; the frames are owned by Panel1.
-extern std::vector<TiFrame*> itemRows;
 // The current menu code file: "untitled.js" for a new document, the chosen full path, or
 // empty after Close; shown in status panel 1.
 extern std::string currentFileName;
@@ -103,39 +102,14 @@ extern std::vector<TPreviewPage> previewPages;
 // ASort and APreview, in this order.
 void enableDocActions(bool enabled);
 // True when the current rows may be dropped: no rows, no unsaved change, or the user
-// said Yes. Leaves Memo1 with the text it had on entry.
+// said Yes. Compares the code of the rows with Memo1, which it leaves as it is.
 bool confirmDiscard();
 // Shows the current file name in status panel 1.
 void showCurrentFileName();
 
-// Row list (Unit1Rows.cpp). Rows sit on Panel1 from this top on, one below the other.
-const int kFirstRowTop = 18;
-void addItemRow();
-void clearItemRows();
-void sortItemRows();
-void growFormHeight(int delta);
-
-// A bulk change of the rows (New, Open, Read from HTML, Close and the clearing before
-// them): while one lives the panel is not redrawn and the window not resized; when the
-// outermost one ends, the window is sized once to its rows and they are drawn. A message
-// shown meanwhile goes through showMessageOverRows, which shows the rows as they are.
-class TRowsUpdate {
-public:
-    TRowsUpdate();
-    ~TRowsUpdate();
-    TRowsUpdate(const TRowsUpdate&) = delete;
-    TRowsUpdate& operator=(const TRowsUpdate&) = delete;
-};
-void showMessageOverRows(const std::string& text);
-
-// Menu code and rows (Unit1Rows.cpp).
-// Builds the menu code from all rows and sets it as the whole text of Memo1; true.
-bool generateMenuCode();
-// Appends one row per item of the menu code in Memo1 and returns true. A bad hex digit
-// shows the open-error message, removes all rows, runs FileClose and ends the running
-// operation silently (forms::EAbort); a character reference that is not a number throws
-// EConvertError. No rows are added then.
-bool parseMenuCode();
+// Puts `code` into Memo1 and makes the rows anew from it (one bulk change), then enables
+// the document actions. Fails as parseMenuCode does; the actions stay as they were then.
+void loadMenuCode(const std::string& code);
 
 // The platform's file-open dialog with `title` for an HTML file; true with the chosen
 // path when confirmed (Unit1Html.cpp).

@@ -27,6 +27,16 @@ void writeHtmlText(const std::string& path, const std::string& text)
     forms::saveToFile(path, htmlTextOf(text));
 }
 
+// Asks for an HTML file with `title` and reads it; false when the user cancelled. The
+// failures are those of readHtmlText.
+bool chooseHtmlText(const std::string& title, std::string& path, std::string& text)
+{
+    if (!promptHtmlFile(path, title))
+        return false;
+    text = readHtmlText(path);
+    return true;
+}
+
 }  // namespace
 
 bool promptHtmlFile(std::string& path, const std::string& title)
@@ -42,10 +52,9 @@ bool promptHtmlFile(std::string& path, const std::string& title)
 
 void TmainForm::applyInsertExecute(void*)
 {
-    std::string path;
-    if (!promptHtmlFile(path, "Insert menu into HTML"))
+    std::string path, text;
+    if (!chooseHtmlText("Insert menu into HTML", path, text))
         return;
-    std::string text = readHtmlText(path);
     if (htmlHasMenu(text)) {
         if (!forms::confirmYesNo(kReplaceMenuQuestion))
             return;
@@ -61,27 +70,21 @@ void TmainForm::applyReadExecute(void*)
 {
     if (!confirmDiscard())
         return;
-    std::string path;
-    if (!promptHtmlFile(path, "Read menu from HTML"))
+    std::string path, text;
+    if (!chooseHtmlText("Read menu from HTML", path, text))
         return;
-    std::string text = readHtmlText(path);
     if (!extractMenuCode(text)) {
         forms::showMessage(kReadMenuErrorMessage);
         return;
     }
-    Memo1.setText(text);
-    TRowsUpdate update;
-    clearItemRows();
-    parseMenuCode();
-    enableDocActions(true);
+    loadMenuCode(text);
 }
 
 void TmainForm::applyRemoveExecute(void*)
 {
-    std::string path;
-    if (!promptHtmlFile(path, "Remove menu from HTML"))
+    std::string path, text;
+    if (!chooseHtmlText("Remove menu from HTML", path, text))
         return;
-    std::string text = readHtmlText(path);
     if (!removeMenuBlock(text)) {
         forms::showMessage(kRemoveMenuErrorMessage);
         return;

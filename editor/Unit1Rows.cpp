@@ -1,13 +1,21 @@
-// The row list of the main window and the menu code glue between the rows and Memo1:
-// window code of unit Unit1 (the text layer itself is jsUtil).
-#include "Unit1.h"
+// The row list of the main window and the menu code glue between the rows and the memo
+// (the text layer itself is jsUtil).
+#include "Unit1Rows.h"
 
 #include "Unit2.h"
+#include "forms/application.h"
+#include "forms/sysUtils.h"
 #include "jsUtil.h"
+
+// Written only here, by the changes of the row list below.
+std::vector<TiFrame*> itemRows;
 
 namespace {
 
 const char kLastItemMessage[] = "The last item can not be deleted";
+
+// The main window's parts that the rows work on (attachRowsWindow).
+TRowsWindow rowsWindow;
 
 void deleteItemRow(HWND button);
 
@@ -17,7 +25,7 @@ int rowsUpdates = 0;
 // Holds back or lets go the drawing of the panel with its rows.
 void holdPanelDrawing(bool hold)
 {
-    HWND panel = mainForm->Panel1;
+    HWND panel = rowsWindow.panel;
     SendMessageA(panel, WM_SETREDRAW, !hold, 0);
     if (!hold)
         RedrawWindow(panel, nullptr, nullptr, RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
@@ -27,8 +35,8 @@ void holdPanelDrawing(bool hold)
 void appendRow(const std::string& caption, const std::string& url)
 {
     size_t n = itemRows.size();
-    int top = kFirstRowTop + TiFrame::kHeight * static_cast<int>(n) - forms::panelScrollOffset(mainForm->Panel1);
-    auto row = new TiFrame(mainForm->Panel1, "iFrame" + std::to_string(n), top, std::to_string(n + 1), caption, url);
+    int top = kFirstRowTop + TiFrame::kHeight * static_cast<int>(n) - forms::panelScrollOffset(rowsWindow.panel);
+    auto row = new TiFrame(rowsWindow.panel, "iFrame" + std::to_string(n), top, std::to_string(n + 1), caption, url);
     itemRows.push_back(row);
     row->attachDelete(deleteItemRow);
     growFormHeight(TiFrame::kHeight);
@@ -74,6 +82,8 @@ void deleteItemRow(HWND button)
 
 // ---- the row list ------------------------------------------------------------------------------------
 
+void attachRowsWindow(const TRowsWindow& window) { rowsWindow = window; }
+
 TRowsUpdate::TRowsUpdate()
 {
     if (rowsUpdates++ == 0)
@@ -83,7 +93,7 @@ TRowsUpdate::TRowsUpdate()
 TRowsUpdate::~TRowsUpdate()
 {
     if (--rowsUpdates == 0) {
-        mainForm->fitRows();
+        rowsWindow.fitWindow();
         holdPanelDrawing(false);
     }
 }
@@ -95,7 +105,7 @@ void showMessageOverRows(const std::string& text)
         return;
     }
     // The rows as far as they have come, as the user would see them row by row.
-    mainForm->fitRows();
+    rowsWindow.fitWindow();
     holdPanelDrawing(false);
     forms::showMessage(text);
     holdPanelDrawing(true);
@@ -115,6 +125,13 @@ void clearItemRows()
         itemRows.pop_back();
         growFormHeight(-TiFrame::kHeight);
     }
+}
+
+void releaseItemRows()
+{
+    for (TiFrame* row : itemRows)
+        delete row;
+    itemRows.clear();
 }
 
 void sortItemRows()
@@ -142,20 +159,25 @@ void growFormHeight(int delta)
 {
     if (rowsUpdates > 0)
         return;   // the end of the bulk change sizes the window once
-    mainForm->setAutoSize(false);
-    mainForm->setHeight(mainForm->height() + delta);
-    mainForm->fitRows();
+    rowsWindow.form->setAutoSize(false);
+    rowsWindow.form->setHeight(rowsWindow.form->height() + delta);
+    rowsWindow.fitWindow();
 }
 
 // ---- menu code and rows --------------------------------------------------------------------------------
 
-bool generateMenuCode()
+std::string rowsMenuCode()
 {
     std::vector<TMenuItem> items;
     items.reserve(itemRows.size());
     for (const TiFrame* row : itemRows)
         items.push_back({row->captionText(), row->urlText()});
-    mainForm->Memo1.setText(buildMenuCode(items));
+    return buildMenuCode(items);
+}
+
+bool generateMenuCode()
+{
+    rowsWindow.memo->setText(rowsMenuCode());
     return true;
 }
 
@@ -163,13 +185,13 @@ bool parseMenuCode()
 {
     std::vector<TMenuCodeEntry> entries;
     try {
-        entries = readMenuCode(mainForm->Memo1.text());
+        entries = readMenuCode(rowsWindow.memo->text());
     } catch (const EBadHexDigit&) {
         // The open-error path: no rows, the document closed as by a menu click, and the
         // running operation ends without a further message.
         showMessageOverRows(kOpenErrorMessage);
         clearItemRows();
-        mainForm->FileClose.execute();
+        rowsWindow.closeDocument();
         forms::Abort();
     }
     TRowsUpdate update;

@@ -18,15 +18,6 @@ HBITMAP deletePicture()
     return picture.get();
 }
 
-std::string textOf(HWND edit)
-{
-    int n = GetWindowTextLengthA(edit);
-    std::string text(static_cast<size_t>(n) + 1, '\0');
-    n = GetWindowTextA(edit, &text[0], n + 1);
-    text.resize(static_cast<size_t>(n < 0 ? 0 : n));
-    return text;
-}
-
 // A row's edit field holding `text`. The text goes in as a text, never as the window
 // name at creation: a name that begins with the byte 0xFF is read as the ordinal form of
 // a resource name, and the field would hold something else.
@@ -64,9 +55,9 @@ TiFrame::~TiFrame()
     forms::Application.removeToolTip(BitBtn1);
 }
 
-std::string TiFrame::indexText() const { return textOf(itemIndex); }
-std::string TiFrame::captionText() const { return textOf(itemName); }
-std::string TiFrame::urlText() const { return textOf(itemURL); }
+std::string TiFrame::indexText() const { return forms::windowText(itemIndex); }
+std::string TiFrame::captionText() const { return forms::windowText(itemName); }
+std::string TiFrame::urlText() const { return forms::windowText(itemURL); }
 void TiFrame::setIndexText(const std::string& text) { SetWindowTextA(itemIndex, text.c_str()); }
 void TiFrame::setCaptionText(const std::string& text) { SetWindowTextA(itemName, text.c_str()); }
 void TiFrame::setUrlText(const std::string& text) { SetWindowTextA(itemURL, text.c_str()); }

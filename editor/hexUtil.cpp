@@ -41,51 +41,16 @@ int hexDigitValue(char c)
 // and ";" hold every 16-bit code unit.
 const size_t kReferenceWindow = 8;
 
-bool isDecimal(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-int hexValue(char16_t c)
+// The number of a reference as the class library's integer conversion reads it. The
+// conversion takes single-byte text; a code unit outside ASCII is never part of an
+// integer, so a number that holds one fails without being converted. The number is at
+// most five code units long, so its value always fits; the code unit keeps its low 16 bits.
+char16_t referenceCodeUnit(const std::u16string& number)
 {
-    if (isDecimal(c))
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
-// The integer forms the reference decoder accepts: leading blanks, an optional sign,
-// then decimal digits, or hex digits after "$", "x", "X", "0x" or "0X". Nothing may
-// follow the digits. The value is kept to the low 16 bits, as a code unit holds no more.
-bool parseReferenceNumber(const std::u16string& text, long long& value)
-{
-    size_t i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-        negative = text[i] == u'-';
-        ++i;
-    }
-    int base = 10;
-    if (i < text.size() && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == text.size())
-        return false;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        int d = base == 16 ? hexValue(text[i]) : (isDecimal(text[i]) ? text[i] - u'0' : -1);
-        if (d < 0)
-            return false;
-        v = v * base + d;   // at most 5 digits fit the window: no overflow
-    }
-    value = negative ? -v : v;
-    return true;
+    std::string text = wideToAnsi(number);
+    if (std::any_of(number.begin(), number.end(), [](char16_t unit) { return unit > 127; }))
+        throw EConvertError(text);
+    return static_cast<char16_t>(forms::strToInt(text) & 0xFFFF);
 }
 
 }  // namespace
@@ -190,12 +155,9 @@ std::string decodeEntities(const std::string& text)
             i += 2;
             continue;
         }
-        std::u16string number = rest.substr(i + 2, semicolon - i - 2);
-        long long value = 0;
-        if (!parseReferenceNumber(number, value))
-            throw EConvertError("'" + wideToAnsi(number) + "' is not a valid integer value");
+        char16_t unit = referenceCodeUnit(rest.substr(i + 2, semicolon - i - 2));
         i = semicolon;
-        rest[i] = static_cast<char16_t>(value & 0xFFFF);
+        rest[i] = unit;
         if (!done.empty() && done.back() == u'&' && rest[i] == u'#') {
             done.pop_back();
             rest[--i] = u'&';

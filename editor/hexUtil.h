@@ -2,6 +2,8 @@
 // Functions of 8-bit text alone; code page conversions use the system's ANSI code page.
 #pragma once
 
+#include "forms/sysUtils.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -20,12 +22,9 @@ private:
     char digit_;
 };
 
-// A text that is no integer in the form the reference decoder takes; what() is
-// "'%s' is not a valid integer value" with that text.
-class EConvertError : public std::runtime_error {
-public:
-    explicit EConvertError(const std::string& message) : std::runtime_error(message) {}
-};
+// A reference whose number is no integer fails as the class library's integer
+// conversion does: "'%s' is not a valid integer value" with that text.
+using forms::EConvertError;
 
 // Lower-case hex digits of n, most significant first, no leading zeros; "" for n <= 0.
 std::string intToHexDigits(long long n);
@@ -38,6 +37,6 @@ std::string hexToText(const std::string& text);
 // Item-value encoding: '"' -> "&#34;", ';' -> ' ', code units above 127 -> "&#N;".
 std::string encodeEntities(const std::string& text);
 // Numeric character references "&#N;" (";" within 8 code units of "&#") replaced by
-// their characters. Throws EConvertError when N is not an integer. A "&#" without
-// such a ";" stays as it is.
+// their characters. Throws EConvertError when N is not an integer as forms::strToInt
+// reads it. A "&#" without such a ";" stays as it is.
 std::string decodeEntities(const std::string& text);

@@ -1,5 +1,7 @@
 #include "jsUtilBlock.h"
 
+#include "lengthOf.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -20,12 +22,13 @@ const char* const kRemoveMenuErrorMessage =
 
 namespace {
 
+const char kScriptStart[] = "<script>";
 const char kScriptEnd[] = "</script>";
+const char kLineBreak[] = "\r\n";
 // The code starts after "<script>" CR LF, and the editor writes CR LF before "</script>".
-const int kCodeOffset = 10;
-const int kBreakBeforeEnd = 2;
-const int kScriptStartLength = 8;
-const int kScriptEndLength = 9;
+const int kCodeOffset = static_cast<int>(lengthOf(kScriptStart) + lengthOf(kLineBreak));
+const int kBreakBeforeEnd = static_cast<int>(lengthOf(kLineBreak));
+const int kScriptEndLength = static_cast<int>(lengthOf(kScriptEnd));
 
 const char kPreviewHead[] = "<font size=5 face=\"verdana\">Right-click to see you menu</font><script>";
 
@@ -120,7 +123,6 @@ bool removeMenuBlock(std::string& text)
     // code and the two characters before it).
     size_t blockStart = static_cast<size_t>(start - 1 - kCodeOffset);
     size_t blockEnd = static_cast<size_t>(start - 1 + length + kBreakBeforeEnd + kScriptEndLength);
-    static_assert(kCodeOffset == kScriptStartLength + 2, "the code follows \"<script>\" and CR LF");
     text.erase(blockStart, blockEnd - blockStart);
     return true;
 }

@@ -117,25 +117,19 @@ HACCEL TActionManager::accelerators()
 
 // ---- standard actions -------------------------------------------------------------------------
 
-void TFileOpen::executeTarget()
+void TFileDialogAction::runDialog(bool (*run)(HWND, const TFileDialogSettings&, std::string&))
 {
     std::string name = fileName_;   // the dialog shows its last name again
-    if (!runOpenDialog(Application.mainWindow, dialog, name))
+    if (!run(Application.mainWindow, dialog, name))
         return;
     fileName_ = name;
     if (onAccept)
         onAccept(this);
 }
 
-void TFileSaveAs::executeTarget()
-{
-    std::string name = fileName_;
-    if (!runSaveDialog(Application.mainWindow, dialog, name))
-        return;
-    fileName_ = name;
-    if (onAccept)
-        onAccept(this);
-}
+void TFileOpen::executeTarget() { runDialog(runOpenDialog); }
+
+void TFileSaveAs::executeTarget() { runDialog(runSaveDialog); }
 
 void TFileExit::executeTarget()
 {
@@ -163,17 +157,19 @@ HWND TEditAction::target()
     return lstrcmpiA(cls, "Edit") == 0 ? focus : nullptr;
 }
 
+void TEditAction::sendToTarget(UINT message)
+{
+    if (HWND edit = target())
+        SendMessageA(edit, message, 0, 0);
+}
+
 void TEditUndo::update()
 {
     HWND edit = target();
     setEnabled(edit && SendMessageA(edit, EM_CANUNDO, 0, 0));
 }
 
-void TEditUndo::executeTarget()
-{
-    if (HWND edit = target())
-        SendMessageA(edit, EM_UNDO, 0, 0);
-}
+void TEditUndo::executeTarget() { sendToTarget(EM_UNDO); }
 
 namespace {
 
@@ -186,29 +182,15 @@ bool hasSelection(HWND edit)
 
 }  // namespace
 
-void TEditCut::update()
+void TEditSelectionAction::update()
 {
     HWND edit = target();
     setEnabled(edit && hasSelection(edit));
 }
 
-void TEditCut::executeTarget()
-{
-    if (HWND edit = target())
-        SendMessageA(edit, WM_CUT, 0, 0);
-}
+void TEditCut::executeTarget() { sendToTarget(WM_CUT); }
 
-void TEditCopy::update()
-{
-    HWND edit = target();
-    setEnabled(edit && hasSelection(edit));
-}
-
-void TEditCopy::executeTarget()
-{
-    if (HWND edit = target())
-        SendMessageA(edit, WM_COPY, 0, 0);
-}
+void TEditCopy::executeTarget() { sendToTarget(WM_COPY); }
 
 void TEditPaste::update()
 {
@@ -216,10 +198,6 @@ void TEditPaste::update()
     setEnabled(edit && (IsClipboardFormatAvailable(CF_TEXT) || IsClipboardFormatAvailable(CF_OEMTEXT)));
 }
 
-void TEditPaste::executeTarget()
-{
-    if (HWND edit = target())
-        SendMessageA(edit, WM_PASTE, 0, 0);
-}
+void TEditPaste::executeTarget() { sendToTarget(WM_PASTE); }
 
 }  // namespace forms

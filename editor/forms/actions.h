@@ -96,9 +96,9 @@ private:
     HACCEL accelerators_ = nullptr;
 };
 
-// The open dialog: on accept onAccept runs with fileName() set. Like the save-as dialog
-// it starts from its own last file name.
-class TFileOpen : public TAction {
+// A file dialog as an action: on accept onAccept runs with fileName() set. It starts
+// from its own last file name, which it keeps between uses.
+class TFileDialogAction : public TAction {
 public:
     using TAction::TAction;
     TFileDialogSettings dialog;
@@ -106,26 +106,29 @@ public:
     std::function<void(TAction*)> onAccept;
 
 protected:
-    void executeTarget() override;
-
-private:
+    // Shows the dialog through `run` (runOpenDialog or runSaveDialog); a cancel leaves
+    // the last file name as it was and runs nothing.
+    void runDialog(bool (*run)(HWND, const TFileDialogSettings&, std::string&));
     std::string fileName_;
 };
 
-// The save-as dialog; it keeps its own last file name between uses.
-class TFileSaveAs : public TAction {
+// The open dialog.
+class TFileOpen : public TFileDialogAction {
 public:
-    using TAction::TAction;
-    TFileDialogSettings dialog;
-    const std::string& fileName() const { return fileName_; }
-    void setFileName(const std::string& name) { fileName_ = name; }
-    std::function<void(TAction*)> onAccept;
+    using TFileDialogAction::TFileDialogAction;
 
 protected:
     void executeTarget() override;
+};
 
-private:
-    std::string fileName_;
+// The save-as dialog.
+class TFileSaveAs : public TFileDialogAction {
+public:
+    using TFileDialogAction::TFileDialogAction;
+    void setFileName(const std::string& name) { fileName_ = name; }
+
+protected:
+    void executeTarget() override;
 };
 
 // Closes the application's main window.
@@ -159,6 +162,17 @@ public:
     using TAction::TAction;
     // The focused edit field of this process, or null.
     static HWND target();
+
+protected:
+    // Sends `message` to the focused edit field; nothing when none has the focus.
+    static void sendToTarget(UINT message);
+};
+
+// Cut and Copy: enabled while the focused edit field has a selection.
+class TEditSelectionAction : public TEditAction {
+public:
+    using TEditAction::TEditAction;
+    void update() override;
 };
 
 class TEditUndo : public TEditAction {
@@ -170,19 +184,17 @@ protected:
     void executeTarget() override;
 };
 
-class TEditCut : public TEditAction {
+class TEditCut : public TEditSelectionAction {
 public:
-    using TEditAction::TEditAction;
-    void update() override;
+    using TEditSelectionAction::TEditSelectionAction;
 
 protected:
     void executeTarget() override;
 };
 
-class TEditCopy : public TEditAction {
+class TEditCopy : public TEditSelectionAction {
 public:
-    using TEditAction::TEditAction;
-    void update() override;
+    using TEditSelectionAction::TEditSelectionAction;
 
 protected:
     void executeTarget() override;

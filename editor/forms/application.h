@@ -95,7 +95,10 @@ private:
 extern TApplication Application;
 
 // Runs `handler`, showing any failure through the default handler; nothing escapes.
-// Every window procedure and callback of the editor runs its work through this.
+// The window procedures of the forms and frames, the key filter and the application's
+// events run their handlers through this. The panel's procedure runs none: it only
+// scrolls, paints its bevels and passes its children's messages on to its parent, whose
+// own procedure guards them.
 void guarded(const std::function<void()>& handler);
 
 // The short part of a hint (before "|") and the long part (after it; the whole hint

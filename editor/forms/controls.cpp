@@ -476,12 +476,10 @@ HWND createLabel(HWND parent, int id, const char* text, int x, int y, int width,
 {
     int height = 13;
     if (width == 0) {
-        HDC dc = GetDC(parent);
-        HGDIOBJ old = SelectObject(dc, defaultFont());
+        TWindowDC dc(parent);
+        TSelection font(dc.get(), defaultFont());
         SIZE size = {};
-        GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
-        SelectObject(dc, old);
-        ReleaseDC(parent, dc);
+        GetTextExtentPoint32A(dc.get(), text, lstrlenA(text), &size);
         width = size.cx;
         height = size.cy;
     } else if (style & SS_EDITCONTROL) {
@@ -496,14 +494,16 @@ void TMemo::create(HWND parent, int id)
     SendMessageA(handle_, EM_SETLIMITTEXT, 0, 0);   // no limit of its own
 }
 
-std::string TMemo::text() const
+std::string windowText(HWND window)
 {
-    int n = GetWindowTextLengthA(handle_);
+    int n = GetWindowTextLengthA(window);
     std::string text(static_cast<size_t>(n) + 1, '\0');
-    n = GetWindowTextA(handle_, &text[0], n + 1);
+    n = GetWindowTextA(window, &text[0], n + 1);
     text.resize(static_cast<size_t>(n < 0 ? 0 : n));
     return text;
 }
+
+std::string TMemo::text() const { return windowText(handle_); }
 
 void TMemo::setText(const std::string& text)
 {

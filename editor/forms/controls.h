@@ -4,6 +4,7 @@
 #pragma once
 
 #include "actions.h"
+#include "owners.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -14,27 +15,6 @@
 #include <vector>
 
 namespace forms {
-
-// Owns a GDI object (font, bitmap); deletes it once.
-template <class Handle>
-class TGdiObject {
-public:
-    TGdiObject() = default;
-    explicit TGdiObject(Handle handle) : handle_(handle) {}
-    TGdiObject(const TGdiObject&) = delete;
-    TGdiObject& operator=(const TGdiObject&) = delete;
-    ~TGdiObject() { reset(); }
-    Handle get() const { return handle_; }
-    void reset(Handle handle = nullptr)
-    {
-        if (handle_)
-            DeleteObject(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_ = nullptr;
-};
 
 // The font of the editor's windows: "MS Sans Serif", height -11. Made once.
 HFONT defaultFont();
@@ -128,6 +108,9 @@ void scrollPanelIntoView(HWND panel, HWND window);
 // A label: a static text at a point, as wide as its text.
 HWND createLabel(HWND parent, int id, const char* text, int x, int y, int width = 0, DWORD style = 0);
 
+// The whole text of a window (of an edit field, say).
+std::string windowText(HWND window);
+
 // The hidden memo: the text buffer of a window.
 class TMemo {
 public:
@@ -156,9 +139,9 @@ private:
 };
 
 // The main menu: popup menus of actions, with their captions, shortcuts, pictures and
-// enabled states. The window that carries it destroys the menu; the pictures are owned here.
-// The window that carries it destroys the menu. The pictures are drawn by the menu's
-// window through measureItem and drawItem, on the item's own background.
+// enabled states. The menu goes with the window that carries it (DestroyWindow destroys
+// it). The pictures stay the image list's, which must outlive the menu; the menu's window
+// draws them through measureItem and drawItem, on the item's own background.
 class TMainMenu {
 public:
     void create(const TImageList& images);

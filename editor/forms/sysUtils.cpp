@@ -1,28 +1,12 @@
 #include "sysUtils.h"
 
+#include "owners.h"
+
 #include <windows.h>
 
 namespace forms {
 
 namespace {
-
-// Owns a file handle; closes it once.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle()
-    {
-        if (valid())
-            CloseHandle(handle_);
-    }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 int digitValue(char c, int base)
 {
@@ -40,7 +24,7 @@ int digitValue(char c, int base)
 
 std::string loadFromFile(const std::string& path)
 {
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    TFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid())
         throw EFOpenError(path);
@@ -60,7 +44,7 @@ void saveToFile(const std::string& path, const std::string& bytes)
     if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
         (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY)))
         throw EFCreateError(path);
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+    TFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                                 nullptr));
     if (!file.valid())
         throw EFCreateError(path);
@@ -88,20 +72,20 @@ int strToInt(const std::string& text)
         i += 2;
     }
     if (i == text.size())
-        throw EConvertIntError(text);
+        throw EConvertError(text);
     long long value = 0;
     for (; i < text.size(); ++i) {
         int d = digitValue(text[i], base);
         if (d < 0)
-            throw EConvertIntError(text);
+            throw EConvertError(text);
         value = value * base + d;
         if (value > 0x80000000LL)
-            throw EConvertIntError(text);
+            throw EConvertError(text);
     }
     if (negative)
         value = -value;
     if (value > 0x7FFFFFFFLL)
-        throw EConvertIntError(text);
+        throw EConvertError(text);
     return static_cast<int>(value);
 }
 

@@ -19,10 +19,11 @@ public:
     explicit EFCreateError(const std::string& path) : std::runtime_error("Cannot create file " + path) {}
 };
 
-// "'%s' is not a valid integer value".
-class EConvertIntError : public std::runtime_error {
+// "'%s' is not a valid integer value": a text that is no integer in the form strToInt
+// takes, named in the message.
+class EConvertError : public std::runtime_error {
 public:
-    explicit EConvertIntError(const std::string& text)
+    explicit EConvertError(const std::string& text)
         : std::runtime_error("'" + text + "' is not a valid integer value")
     {
     }
@@ -36,7 +37,7 @@ void saveToFile(const std::string& path, const std::string& bytes);
 
 // A decimal integer, after optional leading blanks and an optional sign; hex digits
 // after "$", "x", "X", "0x" or "0X". Anything else, a trailing blank or a value outside
-// 32 bits included, throws EConvertIntError with the text.
+// 32 bits included, throws EConvertError with the text.
 int strToInt(const std::string& text);
 
 // Every lone CR and every lone LF becomes CR LF; CR LF stays.

@@ -33,7 +33,7 @@ TEST(StrToInt, AcceptsTheIntegerFormsAndNamesTheTextOnFailure)
         try {
             forms::strToInt(text);
             ADD_FAILURE() << "accepted \"" << text << "\"";
-        } catch (const forms::EConvertIntError& failure) {
+        } catch (const forms::EConvertError& failure) {
             EXPECT_EQ(failure.what(), "'" + std::string(text) + "' is not a valid integer value");
         }
     }
