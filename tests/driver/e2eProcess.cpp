@@ -30,6 +30,10 @@ void waitUntil(const std::function<bool()>& condition, const std::string& what, 
     throw E2EWaitError("timed out waiting for " + what + " (" + std::to_string(timeoutMs) + " ms)");
 }
 
+namespace {
+const int kStartAttempts = 3;
+}  // namespace
+
 Process Process::start(const std::string& exe, const std::string& arguments, const std::string& workDir,
                        DWORD inputIdleMs)
 {
@@ -39,9 +43,17 @@ Process Process::start(const std::string& exe, const std::string& arguments, con
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        workDir.empty() ? nullptr : workDir.c_str(), &startup, &info))
-        throw std::runtime_error("cannot start " + exe + ": " + detail::lastErrorText());
+    // Under a heavy load Wine's loader now and then dies before the new process runs any
+    // code of its own; CreateProcess then fails with ERROR_INTERNAL_ERROR. That is no
+    // answer of the program under test, so the start is tried again a few times.
+    for (int attempt = 1;; ++attempt) {
+        if (CreateProcessA(exe.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                           workDir.empty() ? nullptr : workDir.c_str(), &startup, &info))
+            break;
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == kStartAttempts)
+            throw std::runtime_error("cannot start " + exe + ": " + detail::lastErrorText());
+        Sleep(100 * attempt);
+    }
     CloseHandle(info.hThread);
     Process process(info.hProcess, info.dwProcessId);
     // A program without a message loop (or one that ends at once) never becomes idle:
