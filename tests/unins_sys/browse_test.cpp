@@ -142,7 +142,9 @@ TBrowseResult Browse(const std::string& caption, const std::string& start, bool 
     result.path = start;
     TSelectionRequests requests;
     std::atomic<bool> returned{false};
+    std::atomic<bool> driving{false};
     std::thread driver([&] {
+        driving = true;
         try {
             drive(requests);
         } catch (const std::exception& e) {
@@ -162,6 +164,10 @@ TBrowseResult Browse(const std::string& caption, const std::string& start, bool 
             TerminateProcess(GetCurrentProcess(), 3);
         }
     });
+    // The driving thread runs before the browser loads its libraries: a thread that is still
+    // starting would wait for the loader that the browsing thread holds meanwhile.
+    if (!systest::WaitFor([&] { return driving.load(); }, kDialogTimeoutMs))
+        result.failure = "the driving thread did not start";
     try {
         result.chosen = PickFolder(owner, caption, "Where is it?", result.path, createButton, newStyle);
     } catch (const std::exception& e) {
