@@ -131,6 +131,25 @@ void CancelAllDialogs()
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
+// Loads, on this thread and once, what the first browser would load while the driving
+// thread already works with windows: the common controls (their classes are registered
+// under the loader lock) and the display driver. Under Wine a thread that registers
+// classes under the loader lock while another one makes its first window calls can
+// deadlock the two (seen: the browsing thread waiting in RegisterClassEx, the driving
+// thread waiting for a lock of the process, both for good).
+void LoadWindowLibraries()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    LoadLibraryA("shell32.dll");
+    HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(probe);
+    loaded = true;
+}
+
 // Runs PickFolder here while `drive` works the dialog on a thread of its own. After a
 // failed step the driving thread keeps cancelling dialogs until PickFolder has returned,
 // also one that opens only after the failure. Should PickFolder not return even so, the
@@ -138,17 +157,25 @@ void CancelAllDialogs()
 TBrowseResult Browse(const std::string& caption, const std::string& start, bool createButton, bool newStyle,
                      const std::function<void(const TSelectionRequests&)>& drive, HWND owner = nullptr)
 {
+    LoadWindowLibraries();
     TBrowseResult result;
     result.path = start;
     TSelectionRequests requests;
     std::atomic<bool> returned{false};
     std::atomic<bool> driving{false};
     std::thread driver([&] {
+        // The thread's message queue and a first look at the windows, before the browser
+        // starts: the browsing thread then loads libraries and sets up its own windows.
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        DescribeOwnWindows();
         driving = true;
         try {
             drive(requests);
         } catch (const std::exception& e) {
             result.failure = e.what() + std::string("; windows of this process:") + DescribeOwnWindows();
+            std::fprintf(stderr, "%s\n", result.failure.c_str());
+            std::fflush(stderr);
             systest::WaitFor([&] {
                 CancelAllDialogs();
                 return returned.load();
