@@ -193,12 +193,14 @@ TBrowseResult Browse(const std::string& caption, const std::string& start, bool 
     });
     // The driving thread runs before the browser loads its libraries: a thread that is still
     // starting would wait for the loader that the browsing thread holds meanwhile.
-    if (!systest::WaitFor([&] { return driving.load(); }, kDialogTimeoutMs))
+    if (!systest::WaitFor([&] { return driving.load(); }, kDialogTimeoutMs)) {
         result.failure = "the driving thread did not start";
-    try {
-        result.chosen = PickFolder(owner, caption, "Where is it?", result.path, createButton, newStyle);
-    } catch (const std::exception& e) {
-        result.failure += std::string(" PickFolder raised: ") + e.what();
+    } else {
+        try {
+            result.chosen = PickFolder(owner, caption, "Where is it?", result.path, createButton, newStyle);
+        } catch (const std::exception& e) {
+            result.failure += std::string(" PickFolder raised: ") + e.what();
+        }
     }
     returned = true;
     driver.join();
