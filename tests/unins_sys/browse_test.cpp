@@ -166,9 +166,10 @@ TBrowseResult Browse(const std::string& caption, const std::string& start, bool 
     std::thread driver([&] {
         // The thread's message queue and a first look at the windows, before the browser
         // starts: the browsing thread then loads libraries and sets up its own windows.
+        // (No window is asked anything: the browsing thread answers no messages meanwhile.)
         MSG message;
         PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
-        DescribeOwnWindows();
+        e2e::topWindows(GetCurrentProcessId(), "#32770");
         driving = true;
         try {
             drive(requests);
