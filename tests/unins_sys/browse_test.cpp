@@ -11,6 +11,8 @@
 #include <ole2.h>
 #include <shlobj.h>
 
+#include <atomic>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -18,8 +20,15 @@
 
 namespace {
 
-// The first window of a process can be slow to come under a busy Wine.
+// Limits for a machine that runs many test programs at once. The first window of a
+// process can be slow to come under a busy Wine.
 const DWORD kDialogTimeoutMs = 30000;
+const DWORD kStepTimeoutMs = 20000;
+// How long PickFolder may take to return once the driving thread is done with the dialog
+// (dialogs of a failed step are cancelled meanwhile).
+const DWORD kReturnTimeoutMs = 30000;
+// A query of the dialog's thread; it answers at once unless that thread hangs.
+const UINT kQueryTimeoutMs = 5000;
 
 struct TBrowseResult {
     bool chosen = false;
@@ -67,6 +76,53 @@ private:
 };
 TSelectionRequests* TSelectionRequests::instance_ = nullptr;
 
+// Sends a message to a window of the browsing thread with a time limit, so that a hung
+// browser is reported instead of hanging the driving thread too.
+LRESULT Query(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kQueryTimeoutMs, &answer))
+        throw e2e::E2EWaitError("no answer from the browsing thread to message " + std::to_string(message));
+    return static_cast<LRESULT>(answer);
+}
+
+// The window's text, or a note that its thread did not answer.
+std::string TextOrNoAnswer(HWND window)
+{
+    try {
+        return e2e::windowText(window);
+    } catch (const e2e::E2EWaitError&) {
+        return "(no answer)";
+    }
+}
+
+std::string DescribeOwnWindows()
+{
+    std::string text;
+    for (HWND window : e2e::allTopWindows(GetCurrentProcessId()))
+        text += " [" + e2e::windowClass(window) + " \"" + TextOrNoAnswer(window) + "\"" +
+                (IsWindowVisible(window) ? " visible]" : " hidden]");
+    return text.empty() ? " none" : text;
+}
+
+// The visible browse dialog of this process with the caption `title`. The caption is
+// asked with a time limit (the dialog belongs to the browsing thread), unlike a search
+// by GetWindowText, which waits as long as that thread does not answer.
+HWND WaitForDialog(const std::string& title, DWORD timeoutMs = kDialogTimeoutMs)
+{
+    HWND found = nullptr;
+    e2e::waitUntil(
+        [&] {
+            for (HWND dialog : e2e::topWindows(GetCurrentProcessId(), "#32770")) {
+                if (TextOrNoAnswer(dialog) == title)
+                    return (found = dialog) != nullptr;
+            }
+            return false;
+        },
+        "the browse dialog \"" + title + "\"", timeoutMs);
+    return found;
+}
+
 // Closes every browse dialog of this process, so that a failed step cannot leave the
 // test hanging in the dialog.
 void CancelAllDialogs()
@@ -75,32 +131,79 @@ void CancelAllDialogs()
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
 }
 
-// Runs PickFolder here while `drive` works the dialog on a thread of its own.
+// Loads, on this thread and once, what the first browser would load while the driving
+// thread already works with windows: the common controls (their classes are registered
+// under the loader lock) and the display driver. Under Wine a thread that registers
+// classes under the loader lock while another one makes its first window calls can
+// deadlock the two (seen: the browsing thread waiting in RegisterClassEx, the driving
+// thread waiting for a lock of the process, both for good).
+void LoadWindowLibraries()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    LoadLibraryA("shell32.dll");
+    HWND probe = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    DestroyWindow(probe);
+    loaded = true;
+}
+
+// Runs PickFolder here while `drive` works the dialog on a thread of its own. After a
+// failed step the driving thread keeps cancelling dialogs until PickFolder has returned,
+// also one that opens only after the failure. Should PickFolder not return even so, the
+// program is stopped with what was seen: nothing else could end it before ctest's limit.
 TBrowseResult Browse(const std::string& caption, const std::string& start, bool createButton, bool newStyle,
                      const std::function<void(const TSelectionRequests&)>& drive, HWND owner = nullptr)
 {
+    LoadWindowLibraries();
     TBrowseResult result;
     result.path = start;
     TSelectionRequests requests;
+    std::atomic<bool> returned{false};
+    std::atomic<bool> driving{false};
     std::thread driver([&] {
+        // The thread's message queue and a first look at the windows, before the browser
+        // starts: the browsing thread then loads libraries and sets up its own windows.
+        // (No window is asked anything: the browsing thread answers no messages meanwhile.)
+        MSG message;
+        PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);
+        e2e::topWindows(GetCurrentProcessId(), "#32770");
+        driving = true;
         try {
             drive(requests);
         } catch (const std::exception& e) {
-            result.failure = e.what() + std::string("; windows of this process:");
-            for (HWND window : e2e::allTopWindows(GetCurrentProcessId()))
-                result.failure += " [" + e2e::windowClass(window) + " \"" + e2e::windowText(window) + "\"" +
-                                  (IsWindowVisible(window) ? " visible]" : " hidden]");
-            for (int i = 0; i < 3; ++i) {
+            result.failure = e.what() + std::string("; windows of this process:") + DescribeOwnWindows();
+            std::fprintf(stderr, "%s\n", result.failure.c_str());
+            std::fflush(stderr);
+            systest::WaitFor([&] {
                 CancelAllDialogs();
-                Sleep(200);
-            }
+                return returned.load();
+            }, kReturnTimeoutMs);
+        }
+        if (!systest::WaitFor([&] { return returned.load(); }, kReturnTimeoutMs)) {
+            std::fprintf(stderr, "PickFolder(\"%s\") has not returned %lu ms after the dialog was left%s%s; "
+                                 "windows of this process:%s\n",
+                         caption.c_str(), static_cast<unsigned long>(kReturnTimeoutMs),
+                         result.failure.empty() ? "" : " on the failure: ", result.failure.c_str(),
+                         DescribeOwnWindows().c_str());
+            std::fflush(stderr);
+            TerminateProcess(GetCurrentProcess(), 3);
         }
     });
-    try {
-        result.chosen = PickFolder(owner, caption, "Where is it?", result.path, createButton, newStyle);
-    } catch (const std::exception& e) {
-        result.failure += std::string(" PickFolder raised: ") + e.what();
+    // The driving thread runs before the browser loads its libraries: a thread that is still
+    // starting would wait for the loader that the browsing thread holds meanwhile.
+    if (!systest::WaitFor([&] { return driving.load(); }, kDialogTimeoutMs)) {
+        result.failure = "the driving thread did not start";
+    } else {
+        try {
+            result.chosen = PickFolder(owner, caption, "Where is it?", result.path, createButton, newStyle);
+        } catch (const std::exception& e) {
+            result.failure += std::string(" PickFolder raised: ") + e.what();
+        }
     }
+    returned = true;
     driver.join();
     result.selections = requests.paths();
     return result;
@@ -116,7 +219,7 @@ HWND TreeOf(HWND dialog)
 
 std::string SelectedItemText(HWND tree)
 {
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(Query(tree, TVM_GETNEXTITEM, TVGN_CARET));
     if (!item)
         return std::string();
     char text[MAX_PATH] = "";
@@ -125,7 +228,7 @@ std::string SelectedItemText(HWND tree)
     info.hItem = item;
     info.pszText = text;
     info.cchTextMax = sizeof text;
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
+    Query(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
     return text;
 }
 
@@ -138,7 +241,7 @@ std::string ItemText(HWND tree, HTREEITEM item, UINT* state = nullptr)
     info.hItem = item;
     info.pszText = text;
     info.cchTextMax = sizeof text;
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
+    Query(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&info));
     if (state)
         *state = info.state;
     return text;
@@ -148,9 +251,9 @@ std::string DescribeTree(HWND tree, HTREEITEM item = TVI_ROOT, int depth = 0)
 {
     std::string out;
     HTREEITEM child = reinterpret_cast<HTREEITEM>(
-        SendMessageA(tree, TVM_GETNEXTITEM, item == TVI_ROOT ? TVGN_ROOT : TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+        Query(tree, TVM_GETNEXTITEM, item == TVI_ROOT ? TVGN_ROOT : TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
     for (; child; child = reinterpret_cast<HTREEITEM>(
-                      SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
+                      Query(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
         UINT state = 0;
         out += std::string(depth, '>') + ItemText(tree, child, &state) + "(" + std::to_string(state) + ") ";
         if (state & TVIS_EXPANDED)
@@ -164,10 +267,10 @@ void WaitForSelection(HWND tree, const std::string& text)
 {
     try {
         e2e::waitUntil([&] { return SelectedItemText(tree).find(text) != std::string::npos; },
-                       "the selection \"" + text + "\"");
+                       "the selection \"" + text + "\"", kStepTimeoutMs);
     } catch (const e2e::E2EWaitError& e) {
         throw e2e::E2EWaitError(std::string(e.what()) + "; now \"" + SelectedItemText(tree) + "\", " +
-                                std::to_string(SendMessageA(tree, TVM_GETCOUNT, 0, 0)) + " items: " + DescribeTree(tree));
+                                std::to_string(Query(tree, TVM_GETCOUNT)) + " items: " + DescribeTree(tree));
     }
 }
 
@@ -215,7 +318,7 @@ TEST_F(BrowseTest, CaptionsStartFolderAndChoice)
     std::string okText, cancelText, promptSeen;
     bool showSelAlways = false, createButton = true;
     TBrowseResult result = Browse("Pick a folder", data_ + "\\", false, false, [&](const TSelectionRequests&) {
-        HWND dialog = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", "Pick a folder", kDialogTimeoutMs);
+        HWND dialog = WaitForDialog("Pick a folder");
         HWND tree = TreeOf(dialog);
         WaitForSelection(tree, "Data");
         okText = e2e::windowText(e2e::child(dialog, IDOK));
@@ -227,7 +330,7 @@ TEST_F(BrowseTest, CaptionsStartFolderAndChoice)
         showSelAlways = (GetWindowLongA(tree, GWL_STYLE) & TVS_SHOWSELALWAYS) != 0;
         createButton = GetDlgItem(dialog, kCreateButtonId) != nullptr;
         e2e::clickButton(e2e::child(dialog, IDOK));
-        e2e::waitForWindowGone(dialog);
+        e2e::waitForWindowGone(dialog, kStepTimeoutMs);
     });
     ASSERT_EQ(result.failure, "");
     EXPECT_EQ(okText, "Take");
@@ -243,10 +346,10 @@ TEST_F(BrowseTest, CaptionsStartFolderAndChoice)
 TEST_F(BrowseTest, CancelLeavesThePathAlone)
 {
     TBrowseResult result = Browse("Pick a folder", data_, false, false, [&](const TSelectionRequests&) {
-        HWND dialog = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", "Pick a folder", kDialogTimeoutMs);
+        HWND dialog = WaitForDialog("Pick a folder");
         WaitForSelection(TreeOf(dialog), "Data");
         e2e::clickButton(e2e::child(dialog, IDCANCEL));
-        e2e::waitForWindowGone(dialog);
+        e2e::waitForWindowGone(dialog, kStepTimeoutMs);
     });
     ASSERT_EQ(result.failure, "");
     EXPECT_FALSE(result.chosen);
@@ -256,10 +359,10 @@ TEST_F(BrowseTest, CancelLeavesThePathAlone)
 TEST_F(BrowseTest, DriveComesBackAsLetterAndColon)
 {
     TBrowseResult result = Browse("Pick a drive", "C:\\", false, false, [&](const TSelectionRequests&) {
-        HWND dialog = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", "Pick a drive", kDialogTimeoutMs);
+        HWND dialog = WaitForDialog("Pick a drive");
         WaitForSelection(TreeOf(dialog), "C:");
         e2e::clickButton(e2e::child(dialog, IDOK));
-        e2e::waitForWindowGone(dialog);
+        e2e::waitForWindowGone(dialog, kStepTimeoutMs);
     });
     ASSERT_EQ(result.failure, "");
     EXPECT_TRUE(result.chosen);
@@ -276,7 +379,7 @@ TEST_F(BrowseTest, CreateMakesTheFolderAndReopensOnIt)
     bool sameDialog = true;
     bool treeShowsNew = false;
     TBrowseResult result = Browse("Pick or create", data_, true, false, [&](const TSelectionRequests& requests) {
-        HWND dialog = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", "Pick or create", kDialogTimeoutMs);
+        HWND dialog = WaitForDialog("Pick or create");
         HWND tree = TreeOf(dialog);
         WaitForSelection(tree, "Data");
         HWND create = e2e::child(dialog, kCreateButtonId);
@@ -286,23 +389,24 @@ TEST_F(BrowseTest, CreateMakesTheFolderAndReopensOnIt)
         treeRect = RectInDialog(dialog, tree);
         e2e::clickButton(create);
 
-        HWND box = e2e::waitForOwnedWindow(dialog, "#32770");
+        HWND box = e2e::waitForOwnedWindow(dialog, "#32770", kStepTimeoutMs);
         boxTitle = e2e::windowText(box);
         boxPrompt = e2e::windowText(e2e::child(box, 100));
         boxOk = e2e::windowText(e2e::child(box, 102));
         boxCancel = e2e::windowText(e2e::child(box, 103));
         e2e::setText(e2e::child(box, 101), "New");
         e2e::clickButton(e2e::child(box, 102));
-        e2e::waitForWindowGone(dialog);
+        e2e::waitForWindowGone(dialog, kStepTimeoutMs);
 
-        HWND again = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", "Pick or create", kDialogTimeoutMs);
+        HWND again = WaitForDialog("Pick or create");
         sameDialog = again == dialog;
-        e2e::waitUntil([&] { return requests.paths().size() == 2; }, "the selection request of the second browser");
+        e2e::waitUntil([&] { return requests.paths().size() == 2; }, "the selection request of the second browser",
+                       kStepTimeoutMs);
         // Wine's tree does not always find a folder that was made a moment ago.
         treeShowsNew = TrySelection(TreeOf(again), "New", 3000);
         e2e::child(again, kCreateButtonId);
         e2e::clickButton(e2e::child(again, IDCANCEL));
-        e2e::waitForWindowGone(again);
+        e2e::waitForWindowGone(again, kStepTimeoutMs);
     });
     ASSERT_EQ(result.failure, "");
     EXPECT_EQ(buttonText, "Create...");
@@ -327,15 +431,15 @@ TEST_F(BrowseTest, CreateMakesTheFolderAndReopensOnIt)
 TEST_F(BrowseTest, CancelledNameCreatesNothing)
 {
     TBrowseResult result = Browse("Pick or create", data_, true, false, [&](const TSelectionRequests&) {
-        HWND dialog = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", "Pick or create", kDialogTimeoutMs);
+        HWND dialog = WaitForDialog("Pick or create");
         WaitForSelection(TreeOf(dialog), "Data");
         e2e::clickButton(e2e::child(dialog, kCreateButtonId));
-        HWND box = e2e::waitForOwnedWindow(dialog, "#32770");
+        HWND box = e2e::waitForOwnedWindow(dialog, "#32770", kStepTimeoutMs);
         e2e::setText(e2e::child(box, 101), "Unwanted");
         e2e::clickButton(e2e::child(box, 103));
-        e2e::waitForWindowGone(box);
+        e2e::waitForWindowGone(box, kStepTimeoutMs);
         e2e::clickButton(e2e::child(dialog, IDOK));
-        e2e::waitForWindowGone(dialog);
+        e2e::waitForWindowGone(dialog, kStepTimeoutMs);
     });
     ASSERT_EQ(result.failure, "");
     EXPECT_TRUE(result.chosen);
@@ -370,11 +474,11 @@ TEST_F(BrowseTest, OwnerFontReachesTheButtons)
     ASSERT_NE(owner, nullptr);
     HFONT okFont = nullptr, createFont = nullptr;
     TBrowseResult result = Browse("Owned", data_, true, false, [&](const TSelectionRequests&) {
-        HWND dialog = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", "Owned", kDialogTimeoutMs);
-        okFont = reinterpret_cast<HFONT>(SendMessageA(e2e::child(dialog, IDOK), WM_GETFONT, 0, 0));
-        createFont = reinterpret_cast<HFONT>(SendMessageA(e2e::child(dialog, kCreateButtonId), WM_GETFONT, 0, 0));
+        HWND dialog = WaitForDialog("Owned");
+        okFont = reinterpret_cast<HFONT>(Query(e2e::child(dialog, IDOK), WM_GETFONT));
+        createFont = reinterpret_cast<HFONT>(Query(e2e::child(dialog, kCreateButtonId), WM_GETFONT));
         e2e::clickButton(e2e::child(dialog, IDCANCEL));
-        e2e::waitForWindowGone(dialog);
+        e2e::waitForWindowGone(dialog, kStepTimeoutMs);
     }, owner);
     DestroyWindow(owner);
     DeleteObject(TFontOwner::font);
@@ -391,7 +495,7 @@ TEST_F(BrowseTest, NewDialogStyleBringsNoCreateButton)
     OleInitialize(nullptr);
     std::string createText = "none", okText, cancelText, otherTexts;
     TBrowseResult result = Browse("New style", data_, true, true, [&](const TSelectionRequests&) {
-        HWND dialog = e2e::waitForTopWindow(GetCurrentProcessId(), "#32770", "New style", kDialogTimeoutMs);
+        HWND dialog = WaitForDialog("New style");
         if (HWND create = GetDlgItem(dialog, kCreateButtonId))
             createText = e2e::windowText(create);
         okText = e2e::windowText(e2e::child(dialog, IDOK));
@@ -401,7 +505,7 @@ TEST_F(BrowseTest, NewDialogStyleBringsNoCreateButton)
                 otherTexts += e2e::windowText(button) + ";";
         }
         e2e::clickButton(e2e::child(dialog, IDCANCEL));
-        e2e::waitForWindowGone(dialog);
+        e2e::waitForWindowGone(dialog, kStepTimeoutMs);
     });
     OleUninitialize();
     ASSERT_EQ(result.failure, "");
