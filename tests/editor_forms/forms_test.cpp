@@ -156,11 +156,20 @@ struct ShownBox {
 };
 std::vector<ShownBox> shownBoxes;
 HHOOK boxHook = nullptr;
+// A box made and not yet recorded: a box can be activated more than once (on a busy
+// desktop another window may take the activation before the posted answer arrives), and
+// each box counts once.
+HWND newBox = nullptr;
 
 LRESULT CALLBACK recordBox(int code, WPARAM wParam, LPARAM lParam)
 {
     HWND box = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_ACTIVATE && box) {
+    char className[16] = "";
+    if (code == HCBT_CREATEWND && GetClassNameA(box, className, sizeof className) &&
+        std::string(className) == "#32770")
+        newBox = box;
+    if (code == HCBT_ACTIVATE && box && box == newBox) {
+        newBox = nullptr;
         char text[512] = "", title[128] = "";
         GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
         GetWindowTextA(box, title, sizeof title);
