@@ -66,8 +66,8 @@ std::string AbsolutePath(const std::string& path)
     return full;
 }
 
-// Step 16 of the start-up: runs on every way out once the log has been found, also when
-// an exception passes.
+// The run's clean-up: the last page, the section lists and the log reader go on every way
+// out once the log has been found, also when an exception passes.
 class TRunCleanUp {
 public:
     TRunCleanUp() = default;
@@ -93,7 +93,7 @@ bool UndoAllowed()
     return false;
 }
 
-// Step 15: wizard or rollback, then undo or repair.
+// The main flow once the log is open: wizard or rollback, then undo or repair.
 void RunFlow()
 {
     if (RunMode == ModeRollback) {

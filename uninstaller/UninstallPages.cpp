@@ -141,7 +141,7 @@ void DrawPageItem(const DRAWITEMSTRUCT& item)
     }
 }
 
-// Step 7 of the page procedure: the page result of a command.
+// The page result that a command of the page gives: Next, Cancel or Back; none for others.
 void SetResultOfCommand(int id)
 {
     switch (id) {
