@@ -8,8 +8,10 @@
 namespace e2e {
 namespace detail {
 
-// Time limit of one query sent to another process's window.
-const UINT kQueryTimeoutMs = 5000;
+// Time limit of one query sent to another process's window: a program that is only slow
+// on a busy machine (parallel test programs, several test runs) answers well within it;
+// a hung one is caught at once by SMTO_ABORTIFHUNG.
+const UINT kQueryTimeoutMs = 30000;
 
 // Owns a kernel handle (process, thread, file mapping); closes it once.
 class KernelHandle {
