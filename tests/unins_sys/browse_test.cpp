@@ -28,7 +28,7 @@ const DWORD kStepTimeoutMs = 20000;
 // (dialogs of a failed step are cancelled meanwhile).
 const DWORD kReturnTimeoutMs = 30000;
 // A query of the dialog's thread; it answers at once unless that thread hangs.
-const UINT kQueryTimeoutMs = 5000;
+const UINT kQueryTimeoutMs = 15000;
 
 struct TBrowseResult {
     bool chosen = false;
