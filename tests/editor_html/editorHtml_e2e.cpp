@@ -239,10 +239,25 @@ protected:
         return path;
     }
 
+    // The stand-in renames its record into place. Under Wine the record is still open for
+    // a moment after the rename, by the handle that renamed it; a record that cannot be
+    // opened for that reason is not there yet.
+    static bool recordComplete(const std::string& path)
+    {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return GetLastError() != ERROR_SHARING_VIOLATION;
+        CloseHandle(file);
+        return true;
+    }
+
     std::vector<BrowserStart> browserStarts() const
     {
         std::vector<BrowserStart> starts;
         for (const std::string& name : filesIn(log_, "browser-*.cmd")) {
+            if (!recordComplete(log_ + "\\" + name))
+                continue;
             BrowserStart s;
             s.processId = std::stoul(name.substr(8));
             s.commandLine = readFile(log_ + "\\" + name);
