@@ -170,11 +170,11 @@ std::vector<std::string> itemTexts(HWND control, UINT countMessage, UINT lengthM
     LRESULT count = sendQuery(control, countMessage, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         DWORD_PTR length = 0;
-        if (!SendMessageTimeoutW(control, lengthMessage, i, 0, SMTO_ABORTIFHUNG, detail::kQueryTimeoutMs, &length))
+        if (!SendMessageTimeoutW(control, lengthMessage, i, 0, SMTO_NORMAL, detail::kQueryTimeoutMs, &length))
             throw E2EWaitError("timed out waiting for the item length of " + detail::describeWindow(control));
         std::wstring wide(static_cast<LONG_PTR>(length) > 0 ? length + 1 : 1, L'\0');
         DWORD_PTR copied = 0;
-        if (!SendMessageTimeoutW(control, textMessage, i, reinterpret_cast<LPARAM>(&wide[0]), SMTO_ABORTIFHUNG,
+        if (!SendMessageTimeoutW(control, textMessage, i, reinterpret_cast<LPARAM>(&wide[0]), SMTO_NORMAL,
                                  detail::kQueryTimeoutMs, &copied))
             throw E2EWaitError("timed out waiting for the item text of " + detail::describeWindow(control));
         wide.resize(static_cast<LONG_PTR>(copied) > 0 ? copied : 0);

@@ -9,8 +9,7 @@ namespace e2e {
 namespace detail {
 
 // Time limit of one query sent to another process's window: a program that is only slow
-// on a busy machine (parallel test programs, several test runs) answers well within it;
-// a hung one is caught at once by SMTO_ABORTIFHUNG.
+// on a busy machine (parallel test programs, several test runs) answers well within it.
 const UINT kQueryTimeoutMs = 30000;
 
 // Owns a kernel handle (process, thread, file mapping); closes it once.
@@ -34,7 +33,7 @@ private:
     HANDLE handle_ = nullptr;
 };
 
-// Sends a message with a time limit (SMTO_ABORTIFHUNG); throws E2EWaitError naming the
+// Sends a message with a time limit; throws E2EWaitError naming the
 // message and the window when the target does not answer.
 LRESULT sendQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                   UINT timeoutMs = kQueryTimeoutMs);

@@ -46,9 +46,10 @@ std::string describeWindow(HWND window)
 
 LRESULT sendQuery(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT timeoutMs)
 {
+    // No SMTO_ABORTIFHUNG: on a busy machine Wine counts a program that has not asked for
+    // a message for 5 s as hung and fails the query at once; the time limit covers a hang.
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_ABORTIFHUNG | SMTO_NORMAL, timeoutMs,
-                             &result))
+    if (!SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, timeoutMs, &result))
         throw E2EWaitError("timed out waiting for " + describeWindow(window) + " to answer message " +
                            hex(message) + " (" + std::to_string(timeoutMs) + " ms)");
     return static_cast<LRESULT>(result);
