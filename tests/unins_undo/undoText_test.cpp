@@ -46,6 +46,11 @@ TEST(UndoTextTest, RegistryNamesSplitAtTheLastBackslashOutsideQuotes)
         // Inside a single-quoted stretch a double quote is an ordinary character.
         {"HKCU\\K\\'x\"\\y'", 7, "HKCU\\K", "x\"\\y"},
         {"HKCU\\K\\'it''s'", 7, "HKCU\\K", "it's"},
+        // A quote that nothing closes is part of the name and opens no stretch.
+        {"HKLM\\Software\\App\\Don't ask", 18, "HKLM\\Software\\App", "Don't ask"},
+        {"HKCU\\K\\say \"hi", 7, "HKCU\\K", "say \"hi"},
+        {"HKCU\\It's\\Bob's", 5, "HKCU", "It's\\Bob's"},
+        {"HKCU\\K\\'x\\y", 10, "HKCU\\K\\'x", "y"},
         {"HKCU\\K\\", 7, "HKCU\\K", ""},
         {"NoKey", 0, "", "NoKey"},
         {"'only\\quoted'", 0, "", "only\\quoted"},
@@ -199,28 +204,6 @@ TEST(UndoTextTest, ProgressPositionIsExactForEveryTotalUpToAThousand)
                 return;
             }
         }
-    }
-}
-
-// A quote that nothing closes is part of the name; balanced quotes still protect.
-TEST(UndoTextTest, ALoneQuoteOpensNoQuotedStretch)
-{
-    const struct {
-        const char* name;
-        int position;
-        const char* key;
-        const char* valueName;
-    } cases[] = {
-        {"HKLM\\Software\\App\\Don't ask", 18, "HKLM\\Software\\App", "Don't ask"},
-        {"HKLM\\Software\\App\\'a\\b'", 18, "HKLM\\Software\\App", "a\\b"},
-        {"HKCU\\K\\say \"hi", 7, "HKCU\\K", "say \"hi"},
-        {"HKCU\\It's\\Bob's", 5, "HKCU", "It's\\Bob's"},
-        {"HKCU\\K\\'x\\y", 10, "HKCU\\K\\'x", "y"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.position, LastBackslashOutsideQuotes(c.name)) << c.name;
-        EXPECT_EQ(c.key, RegKeyPart(c.name)) << c.name;
-        EXPECT_EQ(c.valueName, RegValueNamePart(c.name)) << c.name;
     }
 }
 
