@@ -1,12 +1,11 @@
-// Program unit of the uninstaller: the run state, start-up, mode and log, the zero-size
-// main window, the flow through the wizard or the rollback, and the repair hand-over.
+// The main flow of the uninstaller: start-up, mode and log, the zero-size main window, the
+// flow through the wizard or the rollback, and the repair hand-over.
 #include "Uninstall.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <exception>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,28 +17,6 @@
 #include "cvRegIni.h"
 #include "cvStrUtils.h"
 #include "cvUtils.h"
-
-// ---- run state (written as the header says) ----
-HWND MainWnd = nullptr;
-std::string PageName;
-HWND PageWnd = nullptr;
-HWND PrevPageWnd = nullptr;
-std::atomic<int32_t> PageResult{PageRunning};
-TRunMode RunMode = ModeUninstall;
-std::string LogFileName;
-std::unique_ptr<TcvIniFile> LogIni;
-int32_t StageIndex = 0;
-int32_t StepsDone = 0;
-int32_t StepsTotal = 0;
-std::unique_ptr<TTextList> SectionLines;
-std::unique_ptr<TTextList> KeptSharedFiles;
-HANDLE WorkerThread = nullptr;
-DWORD WorkerThreadId = 0;
-std::string AppDir;
-std::string AppIdValue;
-std::string UninstallKey;
-std::string SetupFileName;
-std::string SharedFileAsked;
 
 namespace {
 
@@ -84,7 +61,7 @@ public:
 
 // The undo may delete the product's uninstall key afterwards: refused, with the reason
 // in an error box, when the AppID would make that key anything but the product's own.
-bool UndoAllowed()
+bool undoAllowed()
 {
     if (AppIdNamesOwnKey(AppIdValue))
         return true;
@@ -94,17 +71,17 @@ bool UndoAllowed()
 }
 
 // The main flow once the log is open: wizard or rollback, then undo or repair.
-void RunFlow()
+void runFlow()
 {
     if (RunMode == ModeRollback) {
-        if (UndoAllowed())
+        if (undoAllowed())
             RunUndo();
         return;
     }
     if (RunWizard() != PageNext)
         return;
     if (RunMode == ModeUninstall) {
-        if (UndoAllowed() && RunUndo())
+        if (undoAllowed() && RunUndo())
             ShowWizardPage("DLG_UNINSTALLSUCCEEDED");
     } else if (RunMode == ModeRepair) {
         StartRepair();
@@ -114,7 +91,7 @@ void RunFlow()
 // A close of the main window (a polite request to end the program, or Close in the menu
 // of its taskbar button) never destroys it, for it owns the running page: the page takes
 // it as Cancel. Everything else goes to DefWindowProc.
-LRESULT HandleMainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT handleMainWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The low four bits of a system command are the system's own.
     if (message == WM_CLOSE || (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE)) {
@@ -136,7 +113,7 @@ bool AppIdNamesOwnKey(const std::string& appId, UINT codePage)
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return GuardedCall<LRESULT>(0, [&] { return HandleMainWindowMessage(window, message, wParam, lParam); });
+    return GuardedCall<LRESULT>(0, [&] { return handleMainWindowMessage(window, message, wParam, lParam); });
 }
 
 HWND CreateMainWindow()
@@ -198,14 +175,7 @@ void UninstallMain()
     UninstallKey = std::string(kUninstallRoot) + "Uninstall\\" + AppIdValue;
     SetWindowTextA(MainWnd, UiText(1).c_str());
     ShowWindow(MainWnd, SW_SHOW);
-    RunFlow();
-}
-
-void ReleaseUninstallState()
-{
-    for (std::string* text : {&PageName, &LogFileName, &AppDir, &AppIdValue, &UninstallKey, &SetupFileName,
-                              &SharedFileAsked})
-        std::string().swap(*text);
+    runFlow();
 }
 
 void UninstallProgramBlock()
@@ -218,10 +188,4 @@ void UninstallProgramBlock()
         ShowErrorBox("Unknown error");
     }
     ReleaseUninstallState();
-}
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
-{
-    UninstallProgramBlock();
-    return 0;
 }

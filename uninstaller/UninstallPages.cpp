@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "Uninstall.h"
+#include "UninstallState.h"
 #include "UninstallTexts.h"
 #include "cvFileUtils.h"
 #include "cvGuard.h"
@@ -15,6 +15,7 @@
 #include "resource.h"
 
 bool LeftBannerAllowed = true;
+const char kProgressPage[] = "DLG_UNINSTALL";
 
 namespace {
 
@@ -22,17 +23,12 @@ const char kStartPage[] = "DLG_START";
 const char kBeforeUninstallPage[] = "DLG_BEFOREUNINSTALL";
 const char kBeforeRepairPage[] = "DLG_BEFOREREPAIR";
 const char kBrowsePage[] = "DLG_BROWSEFORSETUP";
-const char kProgressPage[] = "DLG_UNINSTALL";
 const char kBrowseSection[] = "Dialog.DLG_BROWSEFORSETUP";
 const char kTitleFont[] = "MS Sans Serif,10,0,B";
 const char kSubtitleFont[] = "MS Sans Serif,8";
-const char kFontProperty[] = "Font";
 const COLORREF kProgressBarColour = RGB(156, 255, 140);
 
-HINSTANCE ProgramInstance() { return GetModuleHandleA(nullptr); }
-
-// The path's file name: the text behind its folder part.
-std::string FileNamePart(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
+HINSTANCE programInstance() { return GetModuleHandleA(nullptr); }
 
 // The page whose loop runs (from before it is shown until its loop has ended), or none.
 // Main thread only.
@@ -70,7 +66,7 @@ const DWORD kPageIdlePauseMs = 100;
 // needs no pause. The worker sets its result as its last act before it ends, so its end
 // ends the pause, as does any message: the result is noticed at once, and an idle page
 // wakes only every kPageIdlePauseMs instead of every millisecond.
-void PausePageLoop()
+void pausePageLoop()
 {
     if (PageResult != PageRunning)
         return;
@@ -80,7 +76,7 @@ void PausePageLoop()
 // True when someone has destroyed a wizard page while its loop runs: the page then ends
 // as cancelled, for no result could come from it any more. The progress page ends only
 // with the worker, which goes on to its end without the page.
-bool EndedByDestruction()
+bool endedByDestruction()
 {
     if (PageResult != PageRunning || PageName == kProgressPage || IsWindow(PageWnd))
         return false;
@@ -97,7 +93,7 @@ void RunPageLoop()
     if (HasPendingError())
         return;
     for (;;) {
-        if (EndedByDestruction())
+        if (endedByDestruction())
             return;
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -109,7 +105,7 @@ void RunPageLoop()
                 return;
             continue;
         }
-        PausePageLoop();
+        pausePageLoop();
         if (PageResult != PageRunning)
             return;
     }
@@ -119,17 +115,17 @@ namespace {
 
 // ---- handlers shared by the pages ----
 
-void InitPage(HWND page)
+void initPage(HWND page)
 {
     PageResult = PageRunning;
     ApplyPageTexts(page, PageName);
-    SetClassLongPtrA(page, GCLP_HICON, reinterpret_cast<LONG_PTR>(LoadIconA(ProgramInstance(), "MAINICON")));
+    SetClassLongPtrA(page, GCLP_HICON, reinterpret_cast<LONG_PTR>(LoadIconA(programInstance(), "MAINICON")));
     CentreWindow(page);
     SetFocus(GetDlgItem(page, IDC_PAGE_NEXT));
 }
 
 // Banner, title and subtitle of every page but the first.
-void DrawPageItem(const DRAWITEMSTRUCT& item)
+void drawPageItem(const DRAWITEMSTRUCT& item)
 {
     if (item.itemAction != ODA_DRAWENTIRE)
         return;
@@ -142,7 +138,7 @@ void DrawPageItem(const DRAWITEMSTRUCT& item)
 }
 
 // The page result that a command of the page gives: Next, Cancel or Back; none for others.
-void SetResultOfCommand(int id)
+void setResultOfCommand(int id)
 {
     switch (id) {
     case IDOK:
@@ -156,12 +152,12 @@ void SetResultOfCommand(int id)
 
 // ---- the first page ----
 
-bool RepairAllowed()
+bool repairAllowed()
 {
     return FileExistsNoDir(CompanionFileName(LogFileName)) && !ReadRegBool(UninstallKey, "NoRepair", false);
 }
 
-void InitStartPage(HWND page)
+void initStartPage(HWND page)
 {
     SetControlFont(GetDlgItem(page, IDC_START_HEADING), kTitleFont);
     if (RunMode == ModeUninstall)
@@ -169,13 +165,13 @@ void InitStartPage(HWND page)
     else if (RunMode == ModeRepair)
         CheckDlgButton(page, IDC_START_REPAIR, BST_CHECKED);
     EnableWindow(GetDlgItem(page, IDC_PAGE_BACK), FALSE);
-    if (!RepairAllowed()) {
+    if (!repairAllowed()) {
         EnableWindow(GetDlgItem(page, IDC_START_REPAIR), FALSE);
         EnableWindow(GetDlgItem(page, IDC_START_REPAIR_TEXT), FALSE);
     }
 }
 
-void TakeStartChoice(HWND page)
+void takeStartChoice(HWND page)
 {
     if (IsDlgButtonChecked(page, IDC_START_UNINSTALL) == BST_CHECKED)
         RunMode = ModeUninstall;
@@ -188,7 +184,7 @@ void TakeStartChoice(HWND page)
 // The left banner, then the whole page over it at once; the nested draw request of the
 // banner that this repaint makes is skipped. The repaint names the children explicitly:
 // without RDW_ALLCHILDREN, Wine leaves every control of the page unpainted.
-void DrawLeftBanner(HWND page, const DRAWITEMSTRUCT& item)
+void drawLeftBanner(HWND page, const DRAWITEMSTRUCT& item)
 {
     if (item.CtlID != IDC_PAGE_BANNER || item.itemAction != ODA_DRAWENTIRE || !LeftBannerAllowed)
         return;
@@ -202,7 +198,7 @@ void DrawLeftBanner(HWND page, const DRAWITEMSTRUCT& item)
 
 // ---- the progress page ----
 
-void InitProgressPage(HWND page)
+void initProgressPage(HWND page)
 {
     for (int id : {IDC_PAGE_BACK, IDC_PAGE_NEXT, IDC_PAGE_CANCEL})
         EnableWindow(GetDlgItem(page, id), FALSE);
@@ -213,7 +209,7 @@ void InitProgressPage(HWND page)
 
 // ---- the browse page ----
 
-void InitBrowsePage(HWND page)
+void initBrowsePage(HWND page)
 {
     SetEditText(page, IDC_BROWSE_FOLDER, DirectoryPart(SetupFileName));
     SetFocus(GetDlgItem(page, IDC_BROWSE_FOLDER));
@@ -221,7 +217,7 @@ void InitBrowsePage(HWND page)
 
 // True when the setup program lies in the folder of the field; SetupFileName then names
 // it. Otherwise the warning, and the page stays.
-bool AcceptBrowsedFolder(HWND page)
+bool acceptBrowsedFolder(HWND page)
 {
     const std::string folder = GetControlText(GetDlgItem(page, IDC_BROWSE_FOLDER));
     const std::string candidate = AddTrailingBackslash(folder) + FileNamePart(SetupFileName);
@@ -233,7 +229,7 @@ bool AcceptBrowsedFolder(HWND page)
     return false;
 }
 
-void BrowseForFolder(HWND page)
+void browseForFolder(HWND page)
 {
     HWND field = GetDlgItem(page, IDC_BROWSE_FOLDER);
     std::string folder = GetControlText(field);
@@ -246,7 +242,7 @@ void BrowseForFolder(HWND page)
 
 // ---- dispatch ----
 
-void HandleCommand(HWND page, int id)
+void handleCommand(HWND page, int id)
 {
     // The page shown before stays on screen until the new one is visible; what it is
     // still sent then must not decide the new page's result.
@@ -255,18 +251,18 @@ void HandleCommand(HWND page, int id)
     if (PageName == kProgressPage)
         return;  // the worker alone ends the progress page
     if (PageName == kStartPage && (id == IDOK || id == IDC_PAGE_NEXT))
-        TakeStartChoice(page);
+        takeStartChoice(page);
     if (PageName == kBrowsePage) {
         if (id == IDC_BROWSE_PICK)
-            BrowseForFolder(page);
+            browseForFolder(page);
         // Enter reaches the page as Next; both confirmations need the setup program.
-        if ((id == IDOK || id == IDC_PAGE_NEXT) && !AcceptBrowsedFolder(page))
+        if ((id == IDOK || id == IDC_PAGE_NEXT) && !acceptBrowsedFolder(page))
             return;
     }
-    SetResultOfCommand(id);
+    setResultOfCommand(id);
 }
 
-INT_PTR HandlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR handlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const bool startPage = PageName == kStartPage;
     switch (message) {
@@ -274,19 +270,19 @@ INT_PTR HandlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         EnumChildWindows(page, FreeControlFont, 0);
         break;
     case WM_INITDIALOG:
-        InitPage(page);
+        initPage(page);
         if (startPage)
-            InitStartPage(page);
+            initStartPage(page);
         else if (PageName == kProgressPage)
-            InitProgressPage(page);
+            initProgressPage(page);
         else if (PageName == kBrowsePage)
-            InitBrowsePage(page);
+            initBrowsePage(page);
         break;
     case WM_DRAWITEM:
         if (startPage)
-            DrawLeftBanner(page, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            drawLeftBanner(page, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         else
-            DrawPageItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            drawPageItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         break;
     case WM_CTLCOLORSTATIC:
         if (startPage)
@@ -297,7 +293,7 @@ INT_PTR HandlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
             ResumeThread(WorkerThread);
         break;
     case WM_COMMAND:
-        HandleCommand(page, LOWORD(wParam));
+        handleCommand(page, LOWORD(wParam));
         break;
     default:
         break;
@@ -311,16 +307,13 @@ std::string CompanionFileName(const std::string& logPath) { return ChangeExtensi
 
 INT_PTR CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return GuardedCall<INT_PTR>(0, [&] { return HandlePageMessage(page, message, wParam, lParam); });
+    return GuardedCall<INT_PTR>(0, [&] { return handlePageMessage(page, message, wParam, lParam); });
 }
 
 BOOL CALLBACK FreeControlFont(HWND child, LPARAM)
 {
     GuardedCall([&] {
-        if (HANDLE font = GetPropA(child, kFontProperty)) {
-            DeleteObject(font);
-            RemovePropA(child, kFontProperty);
-        }
+        DeleteControlFont(child);
     });
     return TRUE;
 }
@@ -342,7 +335,7 @@ void DestroyPreviousPage()
 int32_t ShowWizardPage(const std::string& name)
 {
     PageName = name;
-    PageWnd = CreateDialogParamA(ProgramInstance(), name.c_str(), OwnerWindow.load(), PageProc, 0);
+    PageWnd = CreateDialogParamA(programInstance(), name.c_str(), OwnerWindow.load(), PageProc, 0);
     if (HasPendingError()) {
         // Raised while the page set itself up: it never shows.
         if (PageWnd)

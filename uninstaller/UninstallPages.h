@@ -18,6 +18,8 @@
 // Guards the first page's left banner against drawing itself again while the page is
 // repainted at once from inside its own draw.
 extern bool LeftBannerAllowed;
+// The progress page's dialog resource: the undo worker's page.
+extern const char kProgressPage[];
 
 // The log's companion file: the path with its extension (the file name's text from its
 // last ".") replaced by ".sss", or ".sss" added when the name has none.

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "Uninstall.h"
+#include "UninstallProgress.h"
 #include "UninstallShared.h"
-#include "UninstallUndo.h"
+#include "UninstallState.h"
 #include "cvFileFind.h"
 #include "cvFileUtils.h"
 #include "cvRegIni.h"
@@ -23,54 +23,94 @@
 
 namespace {
 
-// Numbers of the status texts in the log's Strings section.
-enum TStatusText {
-    StatusFile = 10,
-    StatusRegValue = 11,
-    StatusRegKey = 12,
-    StatusIniFile = 13,
-    StatusShortcut = 14,
-    StatusDirectory = 15,
-    StatusComServer = 16,
-    StatusFont = 17,
-    StatusAssembly = 19,
-};
-
 const char kNtFontsKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts\\";
 const char k9xFontsKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Fonts\\";
 const char kAssemblyTool[] = "gacutil.exe";
 const DWORD kVolumeLabel = 0x08;  // the DOS attribute of a volume label entry
 
-const TCharSet& Comma()
+const TCharSet& comma()
 {
     static const TCharSet comma = CharSetOf(",");
     return comma;
 }
 
-std::string Field(int number, const std::string& text) { return ExtractQuotedField(number, text, Comma()); }
+std::string field(int number, const std::string& text) { return ExtractQuotedField(number, text, comma()); }
 
 // A decimal field, or the default when it is missing, empty or no number.
-int32_t NumberField(int number, const std::string& text, int32_t defaultValue)
+int32_t numberField(int number, const std::string& text, int32_t defaultValue)
 {
     int32_t value = defaultValue;
-    return TryTextToInt(Field(number, text), value) ? value : defaultValue;
+    return TryTextToInt(field(number, text), value) ? value : defaultValue;
 }
 
+// The order in which a section's lines are undone.
+enum class TLineOrder {
+    AsLogged,
+    // Every line replaced by its key part, sorted by the user's locale with case ignored
+    // and gone through from the last: a path sorts before the paths below it, so these
+    // come first.
+    KeysDeepestFirst,
+};
+
 // The lines of SectionLines replaced by their key parts and sorted by the user's locale,
-// case ignored: a path sorts before the paths below it.
-void SortSectionKeys()
+// case ignored, then reversed.
+void orderKeysDeepestFirst()
 {
     for (std::string& line : *SectionLines)
         line = LineKey(line);
     std::stable_sort(SectionLines->begin(), SectionLines->end(), [](const std::string& a, const std::string& b) {
         return CompareNamesIgnoringCase(a, b) < 0;
     });
+    std::reverse(SectionLines->begin(), SectionLines->end());
+}
+
+// Loads the section into SectionLines in the order given; false when it has no lines.
+bool loadSection(const char* section, TLineOrder order)
+{
+    LoadSectionLines(section);
+    if (order == TLineOrder::KeysDeepestFirst)
+        orderKeysDeepestFirst();
+    return !SectionLines->empty();
+}
+
+// Hands every line of SectionLines to the action, in order, with one progress step after
+// each; the number of lines is taken once at the start. An action's false ends the walk
+// there, without that line's step, and is the result.
+template <typename Action>
+bool stepThroughLines(Action action)
+{
+    const size_t count = SectionLines->size();
+    for (size_t i = 0; i < count; ++i) {
+        if (!action((*SectionLines)[i]))
+            return false;
+        ProgressStep();
+    }
+    return true;
+}
+
+// The loop every section routine shares: the section loaded, then each line undone by the
+// action (which shows the line's status text) and one step taken.
+template <typename Action>
+bool undoSection(const char* section, TLineOrder order, Action action)
+{
+    loadSection(section, order);
+    return stepThroughLines(action);
+}
+
+// undoSection for an action that always goes on.
+template <typename Action>
+void undoEveryLine(const char* section, TLineOrder order, Action action)
+{
+    undoSection(section, order, [&](const std::string& line) {
+        action(line);
+        return true;
+    });
 }
 
 // Status 10, then the deletion of a file that a CopyFiles line matched; a file that cannot
 // go now goes at the next restart. Only a read-only file needs its attributes cleared
 // first, which costs as much as the deletion itself.
-void DeleteFoundFile(const std::string& path, DWORD attributes)
+void deleteFoundFile(const std::string& path, DWORD attributes)
 {
     ShowStatus(StatusFile, path);
     const bool deleted = (attributes & FILE_ATTRIBUTE_READONLY) == 0 ? DeleteFileA(path.c_str()) != FALSE
@@ -81,7 +121,7 @@ void DeleteFoundFile(const std::string& path, DWORD attributes)
 
 // Every file that the path or mask matches, but those that stay installed as shared
 // files: each match is looked at on its own, whatever the line's spelling.
-void DeleteMatchingFilesBut(const std::string& mask, const TKeptSharedFiles& kept)
+void deleteMatchingFilesBut(const std::string& mask, const TKeptSharedFiles& kept)
 {
     // A path without wildcards matches only itself; the system searches a folder entry by
     // entry, which for thousands of files in one folder costs more than the deletion.
@@ -90,49 +130,31 @@ void DeleteMatchingFilesBut(const std::string& mask, const TKeptSharedFiles& kep
         if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | kVolumeLabel)) != 0)
             return;
         if (!kept.Holds(mask))
-            DeleteFoundFile(mask, attributes);
+            deleteFoundFile(mask, attributes);
         return;
     }
     TSearchRecEx search;
     DWORD found = SearchFirst(mask, 0, FILE_ATTRIBUTE_DIRECTORY | kVolumeLabel, search);
     while (found == 0) {
         if (!kept.Holds(search.FullPath))
-            DeleteFoundFile(search.FullPath, search.Attributes);
+            deleteFoundFile(search.FullPath, search.Attributes);
         found = SearchNext(search);
     }
     SearchClose(search);
 }
 
-void UndoAddReg()
+// undoEveryLine for a section whose lines name a file that may stay installed as a shared
+// file (`fileOf` gives a line's file): the line of a kept file shows nothing and only
+// takes its step. The action gets the line, its file and the kept files.
+template <typename FileOf, typename Action>
+void undoUnlessKept(const char* section, FileOf fileOf, Action action)
 {
-    LoadSectionLines("AddReg");
-    const size_t count = SectionLines->size();
-    for (size_t i = 0; i < count; ++i) {
-        const std::string& line = (*SectionLines)[i];
-        const std::string name = NamePart(line);
-        ShowStatus(StatusRegValue, name);
-        const std::string key = RegKeyPart(name);
-        const std::string valueName = RegValueNamePart(name);
-        const std::string value = ValuePart(line);
-        const int32_t type = NumberField(1, value, 0);
-        if (type == 0)
-            DeleteRegValue(key, valueName);
-        else
-            WriteRegFromText(key, valueName, static_cast<DWORD>(type), ReplaceAllText(Field(2, value), "||", "\r\n"));
-        ProgressStep();
-    }
-}
-
-void UndoCreateKeys()
-{
-    LoadSectionLines("CreateKeys");
-    SortSectionKeys();
-    for (size_t i = SectionLines->size(); i-- > 0;) {
-        const std::string& key = (*SectionLines)[i];
-        ShowStatus(StatusRegKey, key);
-        DeleteRegKey(key, false);
-        ProgressStep();
-    }
+    const TKeptSharedFiles kept(*KeptSharedFiles);
+    undoEveryLine(section, TLineOrder::AsLogged, [&](const std::string& line) {
+        const std::string file = fileOf(line);
+        if (!kept.Holds(file))
+            action(line, file, kept);
+    });
 }
 
 }  // namespace
@@ -195,13 +217,13 @@ std::string FontsKeyPath(bool win9xFamily) { return win9xFamily ? k9xFontsKey : 
 
 bool RunLoggedCommand(const std::string& value)
 {
-    const std::string file = UnquoteIfQuoted(Field(1, value), '"');
-    const std::string parameters = Field(2, value);
-    const std::string folder = Field(3, value);
-    const int showCommand = WindowStateCommand(Field(4, value));
-    const std::string status = UnquoteIfQuoted(Field(5, value), '"');
-    const bool wait = NumberField(6, value, 1) != 0;
-    const bool check = NumberField(7, value, 1) != 0;
+    const std::string file = UnquoteIfQuoted(field(1, value), '"');
+    const std::string parameters = field(2, value);
+    const std::string folder = field(3, value);
+    const int showCommand = WindowStateCommand(field(4, value));
+    const std::string status = UnquoteIfQuoted(field(5, value), '"');
+    const bool wait = numberField(6, value, 1) != 0;
+    const bool check = numberField(7, value, 1) != 0;
 
     SetStatusText(status);
     if (wait) {
@@ -215,42 +237,54 @@ bool RunLoggedCommand(const std::string& value)
 
 bool RunCommandSection(bool preRun)
 {
-    LoadSectionLines(preRun ? "PreRunApp" : "RunApp");
-    const size_t count = SectionLines->size();
-    for (size_t i = 0; i < count; ++i) {
-        if (!RunLoggedCommand(ValuePart((*SectionLines)[i])))
-            return false;
-        ProgressStep();
-    }
-    return true;
+    return undoSection(preRun ? "PreRunApp" : "RunApp", TLineOrder::AsLogged,
+                       [](const std::string& line) { return RunLoggedCommand(ValuePart(line)); });
 }
 
 // ---- the other sections ----
 
 void UndoAssemblies()
 {
-    LoadSectionLines("SharedAssemblies");
-    const size_t count = SectionLines->size();
     const std::string tool = AppDir + kAssemblyTool;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string value = ValuePart((*SectionLines)[i]);
-        ShowStatus(StatusAssembly, Field(1, value));
+    undoEveryLine("SharedAssemblies", TLineOrder::AsLogged, [&](const std::string& line) {
+        const std::string value = ValuePart(line);
+        ShowStatus(StatusAssembly, field(1, value));
         RunAndWait(nullptr, tool, "/ur " + value, "", SW_HIDE);
-        ProgressStep();
-    }
+    });
 }
 
 void UndoShortcuts()
 {
-    LoadSectionLines("Shortcuts");
-    const size_t count = SectionLines->size();
-    for (size_t i = 0; i < count; ++i) {
-        const std::string shortcut = LineKey((*SectionLines)[i]);
+    undoEveryLine("Shortcuts", TLineOrder::AsLogged, [](const std::string& line) {
+        const std::string shortcut = LineKey(line);
         ShowStatus(StatusShortcut, shortcut);
         ForceDeleteFile(ChangeExtension(shortcut, ".lnk"));
         ForceDeleteFile(ChangeExtension(shortcut, ".pif"));
-        ProgressStep();
-    }
+    });
+}
+
+void UndoAddReg()
+{
+    undoEveryLine("AddReg", TLineOrder::AsLogged, [](const std::string& line) {
+        const std::string name = NamePart(line);
+        ShowStatus(StatusRegValue, name);
+        const std::string key = RegKeyPart(name);
+        const std::string valueName = RegValueNamePart(name);
+        const std::string value = ValuePart(line);
+        const int32_t type = numberField(1, value, 0);
+        if (type == 0)
+            DeleteRegValue(key, valueName);
+        else
+            WriteRegFromText(key, valueName, static_cast<DWORD>(type), ReplaceAllText(field(2, value), "||", "\r\n"));
+    });
+}
+
+void UndoCreateKeys()
+{
+    undoEveryLine("CreateKeys", TLineOrder::KeysDeepestFirst, [](const std::string& key) {
+        ShowStatus(StatusRegKey, key);
+        DeleteRegKey(key, false);
+    });
 }
 
 void UndoRegistry()
@@ -261,17 +295,12 @@ void UndoRegistry()
 
 void UndoIni()
 {
-    LoadSectionLines("AddIni");
-    const size_t count = SectionLines->size();
-    if (count == 0)
-        return;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string& line = (*SectionLines)[i];
+    undoEveryLine("AddIni", TLineOrder::AsLogged, [](const std::string& line) {
         const std::string name = NamePart(line);
-        const std::string file = Field(1, name);
+        const std::string file = field(1, name);
         ShowStatus(StatusIniFile, file);
-        const std::string section = Field(2, name);
-        const std::string key = Field(3, name);
+        const std::string section = field(2, name);
+        const std::string key = field(3, name);
         const std::string oldValue = ValuePart(line);
         // A line without a key names no single entry: nothing of the file is touched.
         if (!key.empty()) {
@@ -280,79 +309,57 @@ void UndoIni()
             else
                 WriteIniText(file, section, key, oldValue);
         }
-        ProgressStep();
-    }
-    FlushAllIni();
+    });
+    if (!SectionLines->empty())
+        FlushAllIni();
 }
 
 void UndoFonts()
 {
-    LoadSectionLines("RegFonts");
-    const size_t count = SectionLines->size();
     const std::string fontsKey = FontsKeyPath(!IsNtFamily());
-    const TKeptSharedFiles kept(*KeptSharedFiles);
-    for (size_t i = 0; i < count; ++i) {
-        const std::string& line = (*SectionLines)[i];
-        const std::string fontFile = ValuePart(line);
-        if (!kept.Holds(fontFile)) {
-            const std::string face = NamePart(line);
-            ShowStatus(StatusFont, face);
-            RemoveFontResourceA(fontFile.c_str());
-            DeleteRegValue(fontsKey, face);
-            // A window that does not answer must not stop the undo.
-            DWORD_PTR answer = 0;
-            SendMessageTimeoutA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
-        }
-        ProgressStep();
-    }
+    const auto undoFont = [&](const std::string& line, const std::string& fontFile, const TKeptSharedFiles&) {
+        const std::string face = NamePart(line);
+        ShowStatus(StatusFont, face);
+        RemoveFontResourceA(fontFile.c_str());
+        DeleteRegValue(fontsKey, face);
+        // A window that does not answer must not stop the undo.
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+    };
+    undoUnlessKept("RegFonts", ValuePart, undoFont);
 }
 
 void UndoComServers()
 {
-    LoadSectionLines("RegServers");
-    const size_t count = SectionLines->size();
-    const TKeptSharedFiles kept(*KeptSharedFiles);
-    for (size_t i = 0; i < count; ++i) {
-        const std::string server = LineKey((*SectionLines)[i]);
-        if (!kept.Holds(server)) {
-            ShowStatus(StatusComServer, server);
-            UnregisterComFile(server);
-        }
-        ProgressStep();
-    }
+    undoUnlessKept("RegServers", LineKey, [](const std::string&, const std::string& server, const TKeptSharedFiles&) {
+        ShowStatus(StatusComServer, server);
+        UnregisterComFile(server);
+    });
 }
 
-void DeleteMatchingFiles(const std::string& mask) { DeleteMatchingFilesBut(mask, TKeptSharedFiles(*KeptSharedFiles)); }
+void DeleteMatchingFiles(const std::string& mask) { deleteMatchingFilesBut(mask, TKeptSharedFiles(*KeptSharedFiles)); }
 
 void UndoCopyFiles()
 {
-    LoadSectionLines("CopyFiles");
-    const size_t count = SectionLines->size();
-    const TKeptSharedFiles kept(*KeptSharedFiles);
-    for (size_t i = 0; i < count; ++i) {
-        const std::string mask = LineKey((*SectionLines)[i]);
-        if (!kept.Holds(mask)) {
-            DeleteMatchingFilesBut(mask, kept);
-            if (SameTextAscii(PathExtension(mask), ".hlp")) {
-                DeleteMatchingFilesBut(ChangeExtension(mask, ".gid"), kept);
-                DeleteMatchingFilesBut(ChangeExtension(mask, ".fts"), kept);
-            }
+    undoUnlessKept("CopyFiles", LineKey, [](const std::string&, const std::string& mask, const TKeptSharedFiles& kept) {
+        deleteMatchingFilesBut(mask, kept);
+        if (SameTextAscii(PathExtension(mask), ".hlp")) {
+            deleteMatchingFilesBut(ChangeExtension(mask, ".gid"), kept);
+            deleteMatchingFilesBut(ChangeExtension(mask, ".fts"), kept);
         }
-        ProgressStep();
-    }
+    });
 }
 
 void UndoDirectories()
 {
-    LoadSectionLines("CreateDirs");
-    if (SectionLines->empty())
+    if (!loadSection("CreateDirs", TLineOrder::KeysDeepestFirst))
         return;
+    // The log goes before the folders, so that its own can go; the rest of the undo reads
+    // it from the INI cache.
     ForceDeleteFile(LogFileName);
-    SortSectionKeys();
-    for (size_t i = SectionLines->size(); i-- > 0;) {
-        const std::string& directory = (*SectionLines)[i];
+    stepThroughLines([](const std::string& directory) {
         ShowStatus(StatusDirectory, directory);
         RemoveDirectoryA(directory.c_str());
-        ProgressStep();
-    }
+        return true;
+    });
 }

@@ -1,7 +1,7 @@
 // The undo of the install-log sections, one routine per section (part of the program
 // unit Uninstall). All of them run in the undo worker: each loads its section into
 // SectionLines, shows a status text per line, undoes the line, ignores the result and
-// takes one progress step. Exceptions (a status text that is no valid pattern, an INI
+// takes one progress step (UninstallProgress.h). Exceptions (a status text that is no valid pattern, an INI
 // file that cannot be written, a failed "wininit.ini" rewrite) are not caught here.
 #pragma once
 
@@ -17,7 +17,9 @@ bool RunLoggedCommand(const std::string& value);
 
 void UndoAssemblies();   // SharedAssemblies: "gacutil.exe /ur" per line
 void UndoShortcuts();    // Shortcuts: the ".lnk" and ".pif" files
-void UndoRegistry();     // AddReg (old data back, or the value deleted), then CreateKeys
+void UndoRegistry();     // UndoAddReg, then UndoCreateKeys
+void UndoAddReg();       // AddReg: old data back, or the value deleted
+void UndoCreateKeys();   // CreateKeys: the keys alone, deepest first
 void UndoIni();          // AddIni: old values back, then every INI file written back
 void UndoFonts();        // RegFonts: font resource and registration removed
 void UndoComServers();   // RegServers: COM servers unregistered

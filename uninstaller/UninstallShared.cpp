@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "Uninstall.h"
+#include "UninstallProgress.h"
+#include "UninstallState.h"
 #include "UninstallTexts.h"
-#include "UninstallUndo.h"
-#include "cvGuard.h"
 #include "cvFileUtils.h"
+#include "cvGuard.h"
 #include "cvRegIni.h"
 #include "cvStrUtils.h"
 #include "cvUtils.h"
@@ -19,11 +19,17 @@ const char kSharedDllsKey[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersio
 namespace {
 
 const char kQuestionDialog[] = "DLG_DELSHARED";
-const int kStatusSharedFile = 18;
 const int kNoAnswer = 0;
 
+// True when one of the names equals the name (by the user's locale, case ignored).
+bool holdsName(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string& held) { return SameNameIgnoringCase(held, name); });
+}
+
 // True when a CopyFiles line of SectionLines has a name part equal to the file.
-bool IsCopiedFile(const std::string& file)
+bool isCopiedFile(const std::string& file)
 {
     for (const std::string& line : *SectionLines) {
         if (SameNameIgnoringCase(NamePart(line), file))
@@ -32,14 +38,14 @@ bool IsCopiedFile(const std::string& file)
     return false;
 }
 
-void OnInitQuestion(HWND dialog)
+void onInitQuestion(HWND dialog)
 {
     ApplyPageTexts(dialog, kQuestionDialog);
-    SetDlgItemTextA(dialog, IDC_DELSHARED_NAME, SharedFileName(SharedFileAsked).c_str());
-    SetDlgItemTextA(dialog, IDC_DELSHARED_FOLDER, SharedFileFolder(SharedFileAsked).c_str());
+    SetDlgItemTextA(dialog, IDC_DELSHARED_NAME, FileNamePart(SharedFileAsked).c_str());
+    SetDlgItemTextA(dialog, IDC_DELSHARED_FOLDER, DirectoryPart(SharedFileAsked).c_str());
 }
 
-void OnQuestionCommand(HWND dialog, int id)
+void onQuestionCommand(HWND dialog, int id)
 {
     switch (id) {
     case IDC_DELSHARED_YES:
@@ -63,7 +69,7 @@ void OnQuestionCommand(HWND dialog, int id)
 typedef DWORD(WINAPI* TGetLongPathName)(LPCSTR, LPSTR, DWORD);
 
 // GetLongPathNameA where the system has it (not the first Windows 95).
-TGetLongPathName LongPathFunction()
+TGetLongPathName longPathFunction()
 {
     static const TGetLongPathName function = reinterpret_cast<TGetLongPathName>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "GetLongPathNameA")));
@@ -73,7 +79,7 @@ TGetLongPathName LongPathFunction()
 // A system call that fills a buffer of the given size and returns the length written, or
 // the size needed when the buffer is too small, or 0 on failure.
 template <typename Call>
-bool CallForText(Call call, std::string& text)
+bool callForText(Call call, std::string& text)
 {
     std::string buffer(MAX_PATH, '\0');
     DWORD length = call(&buffer[0], static_cast<DWORD>(buffer.size()));
@@ -88,11 +94,11 @@ bool CallForText(Call call, std::string& text)
     return true;
 }
 
-bool LongPathOf(const std::string& path, std::string& longPath)
+bool longPathOf(const std::string& path, std::string& longPath)
 {
-    const TGetLongPathName getLongPath = LongPathFunction();
+    const TGetLongPathName getLongPath = longPathFunction();
     return getLongPath &&
-           CallForText([&](char* buffer, DWORD size) { return getLongPath(path.c_str(), buffer, size); }, longPath);
+           callForText([&](char* buffer, DWORD size) { return getLongPath(path.c_str(), buffer, size); }, longPath);
 }
 
 }  // namespace
@@ -100,15 +106,15 @@ bool LongPathOf(const std::string& path, std::string& longPath)
 std::string FullLongPath(const std::string& path)
 {
     std::string full;
-    if (!CallForText([&](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); },
+    if (!callForText([&](char* buffer, DWORD size) { return GetFullPathNameA(path.c_str(), size, buffer, nullptr); },
                      full))
         return path;
     std::string longPath;
-    if (LongPathOf(full, longPath))
+    if (longPathOf(full, longPath))
         return longPath;
     // A file that is gone, or a mask: the long form of its folder and the name as written.
     const std::string folder = DirectoryPart(full);
-    if (!folder.empty() && LongPathOf(folder, longPath))
+    if (!folder.empty() && longPathOf(folder, longPath))
         return AddTrailingBackslash(longPath) + full.substr(folder.size());
     return full;
 }
@@ -129,29 +135,16 @@ bool TKeptSharedFiles::Holds(const std::string& path) const
 {
     if (texts_.empty())
         return false;
-    for (const std::string& text : texts_) {
-        if (SameNameIgnoringCase(text, path))
-            return true;
-    }
-    const std::string file = FullLongPath(path);
-    for (const std::string& kept : files_) {
-        if (SameNameIgnoringCase(kept, file))
-            return true;
-    }
-    return false;
+    return holdsName(texts_, path) || holdsName(files_, FullLongPath(path));
 }
-
-std::string SharedFileName(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
-
-std::string SharedFileFolder(const std::string& path) { return DirectoryPart(path); }
 
 INT_PTR CALLBACK SharedFileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     const bool handled = GuardedCall(false, [&] {
         if (message == WM_INITDIALOG)
-            OnInitQuestion(dialog);
+            onInitQuestion(dialog);
         else if (message == WM_COMMAND)
-            OnQuestionCommand(dialog, LOWORD(wParam));
+            onQuestionCommand(dialog, LOWORD(wParam));
         return true;
     });
     // The error waits as the thread's pending error; AskDeleteShared passes it on.
@@ -181,8 +174,8 @@ void DecideSharedFiles()
     size_t index = 0;
     while (index < KeptSharedFiles->size()) {
         const std::string file = LineKey((*KeptSharedFiles)[index]);
-        ShowStatus(kStatusSharedFile, file);
-        if (!IsCopiedFile(file)) {
+        ShowStatus(StatusSharedFile, file);
+        if (!isCopiedFile(file)) {
             ++index;
             continue;
         }

@@ -24,10 +24,6 @@ INT_PTR CALLBACK SharedFileDialogProc(HWND dialog, UINT message, WPARAM wParam, 
 
 // The registry path of the shared-file counters.
 extern const char kSharedDllsKey[];
-// The file-name part of a path (after its last "\" or ":") and its folder part (up to
-// and including that character).
-std::string SharedFileName(const std::string& path);
-std::string SharedFileFolder(const std::string& path);
 
 // The files that a list of SharedFiles lines keeps, compared as files: both sides made
 // absolute (against the current directory) and long, then compared by the user's locale

@@ -3,11 +3,12 @@
 
 #include <vector>
 
-#include "Uninstall.h"
+#include "UninstallState.h"
 #include "cvHandles.h"
 #include "cvRegIni.h"
 #include "cvStrUtils.h"
 #include "cvUtils.h"
+#include "resource.h"
 
 namespace {
 
@@ -17,17 +18,17 @@ const int32_t kDefaultFontSize = 8;
 const BYTE kDefaultCharset = 1;  // DEFAULT_CHARSET
 const size_t kFaceNameChars = LF_FACESIZE - 1;
 
-std::string WithLineBreaks(const std::string& text) { return ReplaceAllText(text, kLineBreak, "\r"); }
+std::string withLineBreaks(const std::string& text) { return ReplaceAllText(text, kLineBreak, "\r"); }
 
 // The font of a spec, made with the log's charset.
-TGdiObject CreateSpecFont(const TFontSpec& spec)
+TGdiObject createSpecFont(const TFontSpec& spec)
 {
     LOGFONTA record = BuildLogFont(spec.Face, spec.Size, spec.Styles);
     return TGdiObject(CreateFontIndirectA(&record));
 }
 
 // The client rectangle of the window that a device context paints.
-RECT ClientRectOfDC(HDC dc)
+RECT clientRectOfDC(HDC dc)
 {
     RECT area = {};
     GetClientRect(WindowFromDC(dc), &area);
@@ -40,7 +41,7 @@ RECT ClientRectOfDC(HDC dc)
 
 std::string LogText(const std::string& section, const std::string& key, const std::string& defaultText)
 {
-    return WithLineBreaks(ReadIniText(LogFileName, section, key, defaultText));
+    return withLineBreaks(ReadIniText(LogFileName, section, key, defaultText));
 }
 
 std::string StringsText(const std::string& key, const std::string& defaultText)
@@ -135,14 +136,19 @@ LOGFONTA BuildLogFont(const std::string& face, int32_t size, uint8_t styles)
 
 void SetControlFont(HWND control, const std::string& spec)
 {
-    TGdiObject font = CreateSpecFont(ParseFontSpec(spec));
+    TGdiObject font = createSpecFont(ParseFontSpec(spec));
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
-    if (HANDLE previous = GetPropA(control, kFontProperty)) {
-        DeleteObject(previous);
-        RemovePropA(control, kFontProperty);
-    }
+    DeleteControlFont(control);
     if (SetPropA(control, kFontProperty, font.get()))
         font.release();
+}
+
+void DeleteControlFont(HWND control)
+{
+    if (HANDLE font = GetPropA(control, kFontProperty)) {
+        DeleteObject(font);
+        RemovePropA(control, kFontProperty);
+    }
 }
 
 void ApplyDialogTexts(HWND page, const std::string& section)
@@ -153,7 +159,7 @@ void ApplyDialogTexts(HWND page, const std::string& section)
         // Names that are no number (Caption, Title, ...) go to id 0, which no page has.
         HWND control = GetDlgItem(page, StrToIntOrZero(NamePart(line)));
         if (control)
-            SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(WithLineBreaks(ValuePart(line)).c_str()));
+            SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(withLineBreaks(ValuePart(line)).c_str()));
     }
 }
 
@@ -161,8 +167,8 @@ void ApplyPageTexts(HWND page, const std::string& pageName)
 {
     const std::string section = "Dialog." + pageName;
     SetWindowTextA(page, LogText(section, "Caption", "").c_str());
-    SetDlgItemTextA(page, 400, LogText(section, "Title", "").c_str());
-    SetDlgItemTextA(page, 401, LogText(section, "Subtitle", "").c_str());
+    SetDlgItemTextA(page, IDC_PAGE_TITLE, LogText(section, "Title", "").c_str());
+    SetDlgItemTextA(page, IDC_PAGE_SUBTITLE, LogText(section, "Subtitle", "").c_str());
     ApplyDialogTexts(page, section);
 }
 
@@ -190,12 +196,12 @@ void DrawBannerArea(HDC dc, const RECT& area, const std::string& bitmapName)
     BitBlt(dc, area.left, area.top, width, height, image.get(), 0, 0, SRCCOPY);
 }
 
-void DrawBanner(HDC dc, const std::string& bitmapName) { DrawBannerArea(dc, ClientRectOfDC(dc), bitmapName); }
+void DrawBanner(HDC dc, const std::string& bitmapName) { DrawBannerArea(dc, clientRectOfDC(dc), bitmapName); }
 
 void DrawLabelText(HDC dc, const RECT& area, const std::string& text, const std::string& spec, bool wordWrap)
 {
     const TFontSpec fontSpec = ParseFontSpec(spec);
-    TGdiObject font = CreateSpecFont(fontSpec);
+    TGdiObject font = createSpecFont(fontSpec);
     TSelectGuard fontSelection(dc, font.get());
     SetTextColor(dc, fontSpec.Color);
     SetBkMode(dc, TRANSPARENT);
@@ -207,5 +213,5 @@ void DrawLabelText(HDC dc, const RECT& area, const std::string& text, const std:
 void DrawLabel(HDC dc, const std::string& spec, bool wordWrap)
 {
     HWND control = WindowFromDC(dc);
-    DrawLabelText(dc, ClientRectOfDC(dc), GetControlText(control), spec, wordWrap);
+    DrawLabelText(dc, clientRectOfDC(dc), GetControlText(control), spec, wordWrap);
 }

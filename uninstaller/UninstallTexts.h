@@ -64,6 +64,9 @@ LOGFONTA BuildLogFont(const std::string& face, int32_t size, uint8_t styles);
 // Gives the control a font made from the spec; the font it had from an earlier call is
 // deleted, the new one is kept in the control's property "Font".
 void SetControlFont(HWND control, const std::string& spec);
+// Deletes the font kept in the control's property "Font" and removes the property;
+// nothing when it has none.
+void DeleteControlFont(HWND control);
 // Sets the texts of the page's controls from the numbered lines of a "Dialog." section.
 void ApplyDialogTexts(HWND page, const std::string& section);
 // The page's caption, title (400), subtitle (401) and numbered control texts from the

@@ -321,3 +321,5 @@ std::string MakeUniqueFileName(const std::string& folder, const std::string& ext
         return now;
     });
 }
+
+std::string FileNamePart(const std::string& path) { return path.substr(DirectoryPart(path).size()); }

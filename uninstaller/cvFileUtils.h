@@ -118,3 +118,7 @@ bool AtEndOfFile(HANDLE handle);
 bool ReadTextLine(HANDLE handle, std::string& line);
 // Writes the text and CR LF in one write; a failed write is ignored.
 void WriteTextLine(HANDLE handle, const std::string& text);
+
+// The path's file-name part: the text after DirectoryPart (after its last "\" or ":");
+// the whole path when it has neither.
+std::string FileNamePart(const std::string& path);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Uninstall.h"
+#include "UninstallProgress.h"
 #include "UninstallSections.h"
-#include "UninstallUndo.h"
 #include "cvRegIni.h"
 #include "sampleProduct.h"
 #include "undoTestUtil.h"

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "Uninstall.h"
+#include "UninstallProgress.h"
 #include "UninstallSections.h"
-#include "UninstallUndo.h"
 #include "cvFileUtils.h"
 #include "cvRegIni.h"
 

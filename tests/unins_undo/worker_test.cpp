@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Uninstall.h"
+#include "UninstallProgress.h"
 #include "UninstallUndo.h"
 #include "undoTestUtil.h"
 
