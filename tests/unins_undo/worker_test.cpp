@@ -154,7 +154,8 @@ TEST(WorkerLineCountTest, CountsComeFromTheLogReader)
 
 // One line in every section, the sections written in the reverse order: the statuses come
 // in the worker's order of the stages, each stage closed by its marks before the next
-// one starts.
+// one starts. Every counted section's line takes its step of eleven, so the bar ends at
+// the top.
 TEST_F(WorkerTest, TheStagesRunInTheirOrderWhateverTheLogsOrder)
 {
     TScratchKey key("undo-order");
@@ -195,6 +196,7 @@ TEST_F(WorkerTest, TheStagesRunInTheirOrderWhateverTheLogsOrder)
                   "mark 313",
               }),
               Record().Events);
+    EXPECT_EQ((std::vector<int>{9, 18, 27, 36, 45, 55, 64, 73, 82, 91, 100}), Record().Positions);
 }
 
 }  // namespace
