@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "UninstallProgress.h"
 #include "UninstallState.h"
 #include "UninstallTexts.h"
 #include "cvFileUtils.h"
@@ -294,6 +295,9 @@ INT_PTR handlePageMessage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_COMMAND:
         handleCommand(page, LOWORD(wParam));
+        break;
+    case kStatusTextsQueued:
+        ApplyQueuedStatusTexts(page);
         break;
     default:
         break;

@@ -4,6 +4,10 @@
 
 #include <commctrl.h>
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include "UninstallState.h"
 #include "UninstallTexts.h"
 #include "cvRegIni.h"
@@ -20,6 +24,49 @@ const int kLastStage = 6;
 // The bar's position as last set; each change is a message that the main thread must
 // handle while the worker waits, so an unchanged position is not sent again.
 int shownPosition = -1;
+
+// Status texts on their way from the worker to the page's thread. Sending each one would
+// make the worker wait for the main thread once per item, which costs more than undoing
+// the item.
+class TStatusTextQueue {
+public:
+    // Queues the text; true when the page must be told, no notice being on its way.
+    bool add(const std::string& text)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        texts_.push_back(text);
+        const bool tell = !noticeOnItsWay_;
+        noticeOnItsWay_ = true;
+        return tell;
+    }
+    // A notice that could not be posted: the next text tries again.
+    void noticeLost()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        noticeOnItsWay_ = false;
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        noticeOnItsWay_ = false;
+        return std::exchange(texts_, {});
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return texts_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> texts_;
+    bool noticeOnItsWay_ = false;
+};
+
+TStatusTextQueue queuedStatusTexts;
+
+// Beyond this many queued texts the worker waits until the page has set them.
+const size_t kMaxQueuedStatusTexts = 1000;
 
 void showStageMark(int stage, int mark)
 {
@@ -151,7 +198,31 @@ void StartProgress(int stepsTotal)
 
 void ShowStatus(int number, const std::string& item) { SetStatusText(FormatStatusText(UiText(number), item)); }
 
-void SetStatusText(const std::string& text) { SetDlgItemTextA(PageWnd, IDC_PROGRESS_STATUS, text.c_str()); }
+void SetStatusText(const std::string& text)
+{
+    if (GetWindowThreadProcessId(PageWnd, nullptr) == GetCurrentThreadId()) {
+        SetDlgItemTextA(PageWnd, IDC_PROGRESS_STATUS, text.c_str());
+        return;
+    }
+    if (queuedStatusTexts.add(text) && !PostMessageA(PageWnd, kStatusTextsQueued, 0, 0))
+        queuedStatusTexts.noticeLost();
+    if (queuedStatusTexts.size() >= kMaxQueuedStatusTexts)
+        ShowQueuedStatusTexts();
+}
+
+void ApplyQueuedStatusTexts(HWND page)
+{
+    for (const std::string& text : queuedStatusTexts.take())
+        SetDlgItemTextA(page, IDC_PROGRESS_STATUS, text.c_str());
+}
+
+void ShowQueuedStatusTexts()
+{
+    if (queuedStatusTexts.size() == 0)
+        return;
+    SendMessageA(PageWnd, kStatusTextsQueued, 0, 0);
+    queuedStatusTexts.take();
+}
 
 void ProgressStep()
 {
@@ -165,6 +236,7 @@ void ProgressStep()
 
 void StageDone()
 {
+    ShowQueuedStatusTexts();
     showStageMark(StageIndex, kFinishedMark);
     if (StageIndex < kLastStage) {
         ++StageIndex;

@@ -1,7 +1,8 @@
 // Progress reporting of the undo worker (part of the program unit Uninstall): the status
 // line, the bar and the stage marks of the progress page, and the install-log section
-// lines that the section routines go through. Only the worker calls these while it runs;
-// they reach the page by messages to its controls (see UninstallUndo.h).
+// lines that the section routines go through. Only the worker calls these while it runs
+// (but ApplyQueuedStatusTexts, which the page calls); they reach the page by messages
+// (see UninstallUndo.h).
 #pragma once
 
 #include <windows.h>
@@ -30,8 +31,17 @@ void StartProgress(int stepsTotal);
 void StageDone();
 // Counts one step and moves the progress bar to ProgressPosition.
 void ProgressStep();
-// Shows the text in the status line of the progress page.
+// Shows the text in the status line of the progress page: at once on the page's own
+// thread, else through the queue of status texts.
 void SetStatusText(const std::string& text);
+// The message that tells the progress page to take the queued status texts.
+const UINT kStatusTextsQueued = WM_APP + 1;
+// On the page's thread: sets every queued status text on the page's status line, in the
+// order in which they were queued.
+void ApplyQueuedStatusTexts(HWND page);
+// Has the page set every queued status text before the worker goes on; what it did not
+// take (the page is gone) no page will show.
+void ShowQueuedStatusTexts();
 // Status text `number` of the log's Strings section, formatted with the item, in the
 // status line. Throws EStatusFormatError as FormatStatusText does.
 void ShowStatus(int number, const std::string& item);

@@ -125,6 +125,8 @@ DWORD WINAPI UndoThread(LPVOID)
 {
     const HRESULT com = CoInitialize(nullptr);
     const DWORD result = GuardedCall<DWORD>(1, [] { return runStages() ? 0u : 1u; });
+    // However far the undo came, its last texts reach the page while the worker still may.
+    GuardedCall([] { ShowQueuedStatusTexts(); });
     // An exception has made the undo fail; it is not shown to the user.
     TakePendingError();
     if (SUCCEEDED(com))

@@ -3,9 +3,14 @@
 // How the two threads meet:
 // - RunUndo (main thread) creates the worker suspended and shows the progress page; the
 //   page resumes the worker when it is first shown, so PageWnd names the page by then.
-// - The worker changes the page only by messages to the page's controls (marks, status
-//   line, bar). The main thread keeps dispatching in the page loop while the worker runs,
-//   so every such message is handled while the worker waits for it.
+// - The worker changes the page only by messages to the page's controls (marks, bar) and
+//   to the page (status texts). The main thread keeps dispatching in the page loop while
+//   the worker runs, so every message sent is handled while the worker waits for it.
+// - Status texts do not make the worker wait each time: SetStatusText queues the text and
+//   posts kStatusTextsQueued to the page when no such notice is on its way; the page then
+//   sets every queued text in order (ApplyQueuedStatusTexts). Before a stage mark, before
+//   its end and whenever many texts wait, the worker sends that message instead, so that
+//   the status line shows its last text by then.
 // - The worker's last act is PageResult := 102, after which it sends nothing more; the
 //   page loop ends on it, and only then does the main thread wait for the thread's end.
 //   That wait therefore never blocks a message of the worker.

@@ -1,14 +1,18 @@
 // The status line through the undo's stages: whenever a stage is marked finished, the
-// status line shows the last item of that stage's last section with lines.
+// status line shows the last item of that stage's last section with lines; with the worker
+// on the page's thread and on a thread of its own, where its texts reach the page through
+// a queue. And the queue itself: every text in its order, however the two threads meet.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Uninstall.h"
+#include "UninstallProgress.h"
 #include "UninstallUndo.h"
 #include "undoTestUtil.h"
 
@@ -18,8 +22,9 @@ namespace {
 
 const int kStatusLine = 105;
 
-// A hidden stand-in of the progress page: the status line is a real static control, and
-// each stage mark, when shown, notes what the status line shows at that moment.
+// A hidden stand-in of the progress page: it takes the queued status texts as the real
+// page does, the status line is a real static control, and each stage mark, when shown,
+// notes what the status line shows at that moment.
 class TStatusReadingPage {
 public:
     TStatusReadingPage()
@@ -29,7 +34,12 @@ public:
         markClass.hInstance = GetModuleHandleA(nullptr);
         markClass.lpszClassName = kMarkClass;
         RegisterClassA(&markClass);
-        page_ = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 600, 300, nullptr, nullptr, markClass.hInstance,
+        WNDCLASSA pageClass{};
+        pageClass.lpfnWndProc = PageProc;
+        pageClass.hInstance = markClass.hInstance;
+        pageClass.lpszClassName = kPageClass;
+        RegisterClassA(&pageClass);
+        page_ = CreateWindowExA(0, kPageClass, "", WS_POPUP, 0, 0, 600, 300, nullptr, nullptr, markClass.hInstance,
                                 nullptr);
         CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_PATHELLIPSIS, 0, 0, 500, 16, page_,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kStatusLine)), markClass.hInstance, nullptr);
@@ -48,7 +58,9 @@ public:
         PageWnd = nullptr;
         DestroyWindow(page_);
         UnregisterClassA(kMarkClass, GetModuleHandleA(nullptr));
+        UnregisterClassA(kPageClass, GetModuleHandleA(nullptr));
     }
+    HWND window() const { return page_; }
     // What the status line showed when each mark was shown, by the mark's id.
     static std::map<int, std::string>& shown()
     {
@@ -58,6 +70,15 @@ public:
 
 private:
     static constexpr const char* kMarkClass = "UndoStatusReadingMark";
+    static constexpr const char* kPageClass = "UndoStatusReadingPage";
+    static LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kStatusTextsQueued) {
+            ApplyQueuedStatusTexts(page);
+            return 0;
+        }
+        return DefWindowProcA(page, message, wParam, lParam);
+    }
     static LRESULT CALLBACK MarkProc(HWND mark, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == WM_SHOWWINDOW && wParam) {
@@ -70,41 +91,117 @@ private:
     HWND page_ = nullptr;
 };
 
+const DWORD kWorkerLimitMs = 120000;
+
+// Serves this thread's messages until the thread has ended, then dispatches what it posted
+// before its end; the thread's exit code (2 when it did not end within the limit).
+DWORD ServeUntilEnded(HANDLE thread)
+{
+    const DWORD start = GetTickCount();
+    DWORD waited;
+    while ((waited = MsgWaitForMultipleObjects(1, &thread, FALSE, 1000, QS_ALLINPUT)) != WAIT_OBJECT_0) {
+        if (waited == WAIT_TIMEOUT && GetTickCount() - start > kWorkerLimitMs)
+            return 2;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    }
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    DWORD code = 2;
+    GetExitCodeThread(thread, &code);
+    return code;
+}
+
+// The worker as RunUndo runs it, on a thread of its own beside the page's thread.
+DWORD RunWorkerBesideThePage()
+{
+    HANDLE worker = CreateThread(nullptr, 0, UndoThread, nullptr, 0, nullptr);
+    if (!worker)
+        return 2;
+    const DWORD code = ServeUntilEnded(worker);
+    if (code == 2)
+        TerminateThread(worker, 2);
+    CloseHandle(worker);
+    return code;
+}
+
 TEST(UndoStatusLineTest, ShowsTheLastItemOfEachStageWhenTheStageIsFinished)
 {
     const std::string standin = BuiltFile("unins_undo_standin.exe");
-    for (int round = 0; round < 3; ++round) {
-        e2e::TempFolder app("undo-status");
-        const std::string keyBase = "HKCU\\Software\\VellumarkTests\\status-" + UniqueSuffix();
-        std::vector<std::string> files;
-        for (const char* name : {"a.dll", "b.dll", "c.dll"}) {
-            files.push_back(app / name);
-            e2e::writeFile(files.back(), "x");
+    struct TCase {
+        const char* title;
+        bool ownThread;
+        int rounds;
+    };
+    // On its own thread the worker's texts are queued while its marks are sent. With 407
+    // steps in all, the bar does not move on the last step of stages 1, 2 and 5, so no
+    // message of the bar lets the page catch up before the mark: the order in which a mark
+    // would overtake the last text. The rounds repeat it.
+    for (const TCase& c : {TCase{"worker on the page's thread", false, 3}, TCase{"worker on its own thread", true, 10}}) {
+        for (int round = 0; round < c.rounds; ++round) {
+            SCOPED_TRACE(std::string(c.title) + ", round " + std::to_string(round));
+            e2e::TempFolder app("undo-status");
+            const std::string keyBase = "HKCU\\Software\\VellumarkTests\\status-" + UniqueSuffix();
+            std::vector<std::string> files, copyFilesLines;
+            for (int i = 0; i < 400; ++i) {
+                files.push_back(app / ("f" + std::to_string(i) + ".dll"));
+                copyFilesLines.push_back(files.back() + "=1");
+                e2e::writeFile(files.back(), "x");
+            }
+            TScratchLog log(LogOf({{"Strings", NumberedStatusTexts()},
+                                   {"Shortcuts", {app / "first=1", app / "second=1"}},
+                                   // Deleted deepest first: the key itself comes last.
+                                   {"CreateKeys", {keyBase + "=1", keyBase + "\\Sub=1"}},
+                                   {"CopyFiles", copyFilesLines},
+                                   {"CreateDirs", {app / "outer=1", app / "outer\\inner=1"}},
+                                   {"RunApp", {"x=\"" + standin + "\",,,0,Finishing,1,1"}}}));
+            TStatusReadingPage page;
+            PageResult = 0;
+            ASSERT_EQ(0u, c.ownThread ? RunWorkerBesideThePage() : UndoThread(nullptr));
+            const std::map<int, std::string>& shown = TStatusReadingPage::shown();
+            auto atFinish = [&](int stage) {
+                auto found = shown.find(301 + 2 * stage);
+                return found == shown.end() ? std::string("(stage not finished)") : found->second;
+            };
+            EXPECT_EQ("", atFinish(0)) << "stage 0 has no lines";
+            EXPECT_EQ("14 " + app / "second", atFinish(1));
+            EXPECT_EQ("12 " + keyBase, atFinish(2));
+            EXPECT_EQ("12 " + keyBase, atFinish(3)) << "stage 3 has no lines: the status line stays";
+            EXPECT_EQ("12 " + keyBase, atFinish(4));
+            EXPECT_EQ("15 " + app / "outer", atFinish(5));
+            EXPECT_EQ("Finishing", atFinish(6));
+            for (const std::string& file : files)
+                EXPECT_FALSE(e2e::fileExists(file)) << file;
         }
-        TScratchLog log(LogOf({{"Strings", NumberedStatusTexts()},
-                               {"Shortcuts", {app / "first=1", app / "second=1"}},
-                               // Deleted deepest first: the key itself comes last.
-                               {"CreateKeys", {keyBase + "=1", keyBase + "\\Sub=1"}},
-                               {"CopyFiles", {files[0] + "=1", files[1] + "=1", files[2] + "=1"}},
-                               {"CreateDirs", {app / "outer=1", app / "outer\\inner=1"}},
-                               {"RunApp", {"x=\"" + standin + "\",,,0,Finishing,1,1"}}}));
-        TStatusReadingPage page;
-        PageResult = 0;
-        ASSERT_EQ(0u, UndoThread(nullptr)) << "round " << round;
-        const std::map<int, std::string>& shown = TStatusReadingPage::shown();
-        auto atFinish = [&](int stage) {
-            auto found = shown.find(301 + 2 * stage);
-            return found == shown.end() ? std::string("(stage not finished)") : found->second;
-        };
-        EXPECT_EQ("", atFinish(0)) << "stage 0 has no lines";
-        EXPECT_EQ("14 " + app / "second", atFinish(1));
-        EXPECT_EQ("12 " + keyBase, atFinish(2));
-        EXPECT_EQ("12 " + keyBase, atFinish(3)) << "stage 3 has no lines: the status line stays";
-        EXPECT_EQ("12 " + keyBase, atFinish(4));
-        EXPECT_EQ("15 " + app / "outer", atFinish(5));
-        EXPECT_EQ("Finishing", atFinish(6));
-        for (const std::string& file : files)
-            EXPECT_FALSE(e2e::fileExists(file)) << file;
+    }
+}
+
+const int kTexts = 2500;
+
+DWORD WINAPI SetNumberedTexts(LPVOID)
+{
+    for (int i = 0; i < kTexts; ++i)
+        SetStatusText("text " + std::to_string(i));
+    return 0;
+}
+
+// Texts from another thread, more than the queue holds before the worker waits for the
+// page: the page sets every one, in order.
+TEST(UndoStatusLineTest, EveryTextFromAnotherThreadIsSetInOrder)
+{
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TRecordingPage page;
+        HANDLE worker = CreateThread(nullptr, 0, SetNumberedTexts, nullptr, 0, nullptr);
+        ASSERT_NE(nullptr, worker);
+        ASSERT_EQ(0u, ServeUntilEnded(worker));
+        CloseHandle(worker);
+        const std::vector<std::string>& texts = page.record().StatusTexts;
+        ASSERT_EQ(static_cast<size_t>(kTexts), texts.size());
+        for (int i = 0; i < kTexts; ++i)
+            ASSERT_EQ("text " + std::to_string(i), texts[i]);
     }
 }
 

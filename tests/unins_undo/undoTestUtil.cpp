@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Uninstall.h"
+#include "UninstallProgress.h"
 #include "cvRegIni.h"
 
 namespace undotest {
@@ -47,13 +48,23 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// Takes the worker's queued status texts as the real page does.
+LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kStatusTextsQueued) {
+        ApplyQueuedStatusTexts(page);
+        return 0;
+    }
+    return DefWindowProcA(page, message, wParam, lParam);
+}
+
 void RegisterClasses()
 {
     static bool registered = false;
     if (registered)
         return;
     WNDCLASSA page{};
-    page.lpfnWndProc = DefWindowProcA;
+    page.lpfnWndProc = PageProc;
     page.hInstance = GetModuleHandleA(nullptr);
     page.lpszClassName = kPageClass;
     RegisterClassA(&page);
