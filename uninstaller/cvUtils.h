@@ -69,7 +69,7 @@ int32_t StrToIntOrZero(const std::string& text);
 std::string GetModulePath();
 // The system's error text for an error or result code, as the uninstaller shows it:
 // "System Error.  Code: <code>." CR LF and the system's message (FormatMessageA) without
-// trailing blanks and line ends; the message part is empty for a code the system does
+// blanks and line ends at its ends; the message part is empty for a code the system does
 // not know.
 std::string SystemErrorText(DWORD code);
 
