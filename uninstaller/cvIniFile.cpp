@@ -794,7 +794,7 @@ void TcvIniFile::LoadFile(const std::string& path)
     Handle.Close();
     if (!FileExistsNoDir(path))
         return;
-    const HANDLE h = ReadOnly ? OpenFileHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+    HANDLE h = ReadOnly ? OpenFileHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL)
                         : OpenFileHandle(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL);
