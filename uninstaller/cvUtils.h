@@ -73,7 +73,7 @@ std::string GetModulePath();
 // not know.
 std::string SystemErrorText(DWORD code);
 
-// ---- input box (dialog DLG_INPUTQUERYSTR; state per thread) ----
+// ---- input box (dialog DLG_INPUTQUERYSTR of cvUtils.rc; state per thread) ----
 // Runs the input box owned by `owner` (its font when it has one). True and `value`
 // replaced by the typed text (at most 1023 characters) when the user confirms with
 // OK or Enter; false and `value` unchanged otherwise, also when the box cannot be made.
