@@ -23,17 +23,6 @@ size_t lastCharStart(const std::string& text)
     return last;
 }
 
-
-// The path with its extension (from the last "." of the file name) replaced.
-std::string changeExtension(const std::string& path, const std::string& extension)
-{
-    size_t dot = path.find_last_of('.');
-    size_t slash = path.find_last_of("\\:");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + extension;
-    return path.substr(0, dot) + extension;
-}
-
 bool isSectionHeader(const std::string& line)
 {
     return !line.empty() && line.front() == '[' && line.back() == ']';
@@ -215,6 +204,20 @@ std::string ShortPathOrSame(const std::string& path)
     return std::string(buffer);
 }
 
+std::string FullPathOrSame(const std::string& path)
+{
+    DWORD size = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::string full(size, '\0');
+    DWORD length = GetFullPathNameA(path.c_str(), size, &full[0], nullptr);
+    // A length not below the size: the current directory changed between the two calls.
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return full;
+}
+
 bool ForceDeleteFile(const std::string& path)
 {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -236,7 +239,7 @@ std::string WininitDeleteEntry(const std::string& fullPath) { return "NUL=" + Sh
 void ScheduleDeleteInWininit(const std::string& wininitPath, const std::string& entry,
                              const TWininitStepObserver& observer)
 {
-    const std::string backupPath = changeExtension(wininitPath, ".bak");
+    const std::string backupPath = ChangeExtension(wininitPath, ".bak");
     ForceDeleteFile(backupPath);
     // The old file goes to the backup name; when it cannot, it is left as it is: writing
     // the new file over it would lose its lines, and a backup still there is older.
@@ -280,10 +283,7 @@ void ScheduleDeleteInWininit(const std::string& wininitPath, const std::string& 
 
 void DeleteFileOnReboot(const std::string& path)
 {
-    char buffer[MAX_PATH];
-    char* namePart = nullptr;
-    DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, buffer, &namePart);
-    const std::string fullPath = (length > 0 && length < MAX_PATH) ? std::string(buffer) : path;
+    const std::string fullPath = FullPathOrSame(path);
     if (!FileExistsNoDir(fullPath))
         return;
     if (IsNtFamily()) {

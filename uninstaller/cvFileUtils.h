@@ -52,6 +52,9 @@ void MakeDirectoryPath(const std::string& path);
 // The short form of the path (GetShortPathNameA), or the path unchanged when the system
 // gives none or it does not fit 260 characters.
 std::string ShortPathOrSame(const std::string& path);
+// The path made absolute against the current directory (GetFullPathNameA, asked for the
+// size it needs, so any length), or the path unchanged when the system gives none.
+std::string FullPathOrSame(const std::string& path);
 
 // Sets the file's attributes to FILE_ATTRIBUTE_NORMAL, then deletes it; true when deleted.
 bool ForceDeleteFile(const std::string& path);

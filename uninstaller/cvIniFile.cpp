@@ -32,10 +32,10 @@ bool localeComparesAsciiPlainly()
     // And the letters really compare so here.
     for (char c = 'a'; c <= 'z'; ++c) {
         char pair[2] = {c, static_cast<char>(c - 'a' + 'A')};
-        if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, pair, 1, pair + 1, 1) != CSTR_EQUAL)
+        if (CompareTextsByLocale(pair, 1, pair + 1, 1, true) != 0)
             return false;
         char next = static_cast<char>(c + 1);
-        if (c != 'z' && CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, &c, 1, &next, 1) == CSTR_EQUAL)
+        if (c != 'z' && CompareTextsByLocale(&c, 1, &next, 1, true) == 0)
             return false;
     }
     return true;
@@ -72,10 +72,7 @@ bool SameIniName(const char* a, size_t aLength, uint32_t aFold, const char* b, s
 {
     if (aFold && bFold)
         return aFold == bFold && SameTextAscii(a, aLength, b, bLength);
-    if (aLength == 0 || bLength == 0)
-        return aLength == bLength;
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a, static_cast<int>(aLength), b,
-                          static_cast<int>(bLength)) == CSTR_EQUAL;
+    return CompareTextsByLocale(a, aLength, b, bLength, true) == 0;
 }
 
 bool SameIniName(const std::string& a, const std::string& b)
@@ -326,10 +323,7 @@ void TSectionList::DropDuplicateSections(const TDuplicateSectionHandler& handler
             }
             return a.size() < b.size();
         }
-        if (a.empty() || b.empty())
-            return a.empty() && !b.empty();
-        return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size())) == CSTR_LESS_THAN;
+        return CompareNamesIgnoringCase(a, b) < 0;
     });
     std::vector<bool> drop(static_cast<size_t>(count), false);
     size_t b = 0;
@@ -746,12 +740,6 @@ bool ReadAllBlocks(const TIniBlockReader& read, std::string& bytes)
     }
 }
 
-namespace {
-
-bool handleIsOpen(HANDLE h) { return FileHandleIsOpen(h); }
-
-}  // namespace
-
 TcvIniFile::TcvIniFile(const std::string& fileName, bool readOnly)
     : TcvIniFile(fileName, readOnly, true, true, true, true)
 {
@@ -762,12 +750,7 @@ TcvIniFile::TcvIniFile(const std::string& fileName, bool readOnly, bool skipComm
     : TIniText(TIniReadOptions{skipComments, skipLinesWithoutEquals, trimAroundEquals, unquoteValues}, !readOnly),
       ReadOnly(readOnly)
 {
-    try {
-        Open(fileName);
-    } catch (...) {
-        closeHandle();
-        throw;
-    }
+    Open(fileName);
 }
 
 std::unique_ptr<TcvIniFile> TcvIniFile::Create(const std::string& fileName, bool readOnly)
@@ -788,23 +771,16 @@ TcvIniFile::~TcvIniFile()
     try {
         Flush();
     } catch (...) {
-        // Out of memory while writing back: the changes are lost, the handle is not.
+        // Out of memory while writing back: the changes are lost; the handle still goes.
     }
-    closeHandle();
+    Handle.Close();
     ClearSections();
-}
-
-void TcvIniFile::closeHandle()
-{
-    if (handleIsOpen(Handle))
-        CloseFileHandle(Handle);
-    Handle = nullptr;
 }
 
 void TcvIniFile::Open(const std::string& fileName)
 {
     Flush();
-    closeHandle();
+    Handle.Close();
     ClearSections();
     FileName = IniFilePath(fileName);
     if (!fileName.empty())
@@ -815,16 +791,16 @@ void TcvIniFile::Open(const std::string& fileName)
 void TcvIniFile::LoadFile(const std::string& path)
 {
     CurrentSection = 0;
-    closeHandle();
+    Handle.Close();
     if (!FileExistsNoDir(path))
         return;
     HANDLE h = ReadOnly ? OpenFileHandle(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL)
                         : OpenFileHandle(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS,
                                          FILE_ATTRIBUTE_NORMAL);
-    if (!handleIsOpen(h))
+    if (!FileHandleIsOpen(h))
         throw InOutErrorWithText(GetLastError(), "Cannot open file " + path);
-    Handle = h;
+    Handle.reset(h);
     // The whole file in large blocks: the lines are split exactly as ReadTextLine splits
     // them, without a read and a seek per line.
     std::string bytes;
@@ -833,12 +809,12 @@ void TcvIniFile::LoadFile(const std::string& path)
         bytes);
     if (!complete) {
         DWORD code = GetLastError();
-        closeHandle();
+        Handle.Close();
         throw InOutErrorWithText(code, "Cannot read file " + path);
     }
     LoadText(bytes);
     if (ReadOnly)
-        closeHandle();
+        Handle.Close();
 }
 
 void TcvIniFile::Flush()
@@ -849,24 +825,25 @@ void TcvIniFile::Flush()
         Modified = false;
         return;
     }
-    if (!handleIsOpen(Handle)) {
+    if (!Handle) {
         MakeDirectoryPath(DirectoryPart(FileName));
-        HANDLE h = OpenFileHandle(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
-        Handle = handleIsOpen(h) ? h : nullptr;
+        const HANDLE h = OpenFileHandle(FileName, GENERIC_WRITE, FILE_SHARE_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+        if (FileHandleIsOpen(h))
+            Handle.reset(h);
     }
-    if (handleIsOpen(Handle)) {
+    if (Handle) {
         std::string text = WriteBackText();
         // A failed write is not reported; the changes count as saved.
-        if (SetFilePointer(Handle, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER) {
+        if (SetFilePointer(Handle.get(), 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER) {
             size_t done = 0;
             bool ok = true;
             while (ok && done < text.size()) {
                 DWORD wrote = 0;
                 DWORD chunk = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 20));
-                ok = WriteFile(Handle, text.data() + done, chunk, &wrote, nullptr) && wrote > 0;
+                ok = WriteFile(Handle.get(), text.data() + done, chunk, &wrote, nullptr) && wrote > 0;
                 done += wrote;
             }
-            SetEndOfFile(Handle);
+            SetEndOfFile(Handle.get());
         }
     }
     Modified = false;

@@ -26,6 +26,7 @@
 #include <windows.h>
 
 #include "cvFileUtils.h"
+#include "cvHandles.h"   // TKernelHandle
 
 #include <cstdint>
 #include <functional>
@@ -260,12 +261,12 @@ public:
     void Flush() override;
 
     std::string FileName;
-    HANDLE Handle = nullptr;
+    // The open file; holds none when no file is open.
+    TKernelHandle Handle;
     bool ReadOnly;
 
 private:
     void LoadFile(const std::string& path);
-    void closeHandle();
 };
 
 // The Windows-folder rule of Open: a name without "\" and ":" gets the Windows folder

@@ -35,7 +35,7 @@ bool createKey(TRegKeyHandle& key, const std::string& path)
 const char kCrLf[] = "\r\n";
 
 // True when the key has at least one subkey (or cannot be opened to tell).
-bool HasSubKeys(const std::string& path)
+bool hasSubKeys(const std::string& path)
 {
     TRegKeyHandle key;
     if (!openKey(key, path, KEY_READ))
@@ -46,7 +46,7 @@ bool HasSubKeys(const std::string& path)
 }
 
 // The key named by the path, deleted by name from its parent with `deleter`.
-bool DeleteKeyByName(const std::string& keyPath, TRegKeyDeleter deleter)
+bool deleteKeyByName(const std::string& keyPath, TRegKeyDeleter deleter)
 {
     const std::string::size_type slash = LastBackslash(keyPath);
     const std::string name = slash == std::string::npos ? keyPath : keyPath.substr(slash + 1);
@@ -59,7 +59,7 @@ bool DeleteKeyByName(const std::string& keyPath, TRegKeyDeleter deleter)
 }
 
 // REG_MULTI_SZ data of the lines: each line ended by a NUL, then one more NUL.
-std::string MultiStringData(const std::vector<std::string>& lines)
+std::string multiStringData(const std::vector<std::string>& lines)
 {
     std::string joined;
     for (const std::string& line : lines)
@@ -75,7 +75,7 @@ std::string MultiStringData(const std::vector<std::string>& lines)
 
 // The text's lines: breaks at CR LF, lone CR and lone LF; a break at the very end adds
 // no empty line; a NUL ends the text.
-std::vector<std::string> SplitLines(const std::string& text)
+std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::string::size_type end = text.find('\0');
@@ -97,7 +97,7 @@ std::vector<std::string> SplitLines(const std::string& text)
 }
 
 // The value's bytes of a REG_SZ, REG_EXPAND_SZ or REG_MULTI_SZ value; false on failure.
-bool ReadRegBytes(const std::string& path, const std::string& name, std::string& bytes)
+bool readRegBytes(const std::string& path, const std::string& name, std::string& bytes)
 {
     DWORD size = GetRegValueSize(path, name);
     std::string buffer(size, '\0');
@@ -133,14 +133,10 @@ void ParseRegPath(const std::string& path, HKEY& root, std::string& subKey)
         {"HKU", HKEY_USERS},
     };
     subKey = StripTrailingBackslash(path);
-    std::string first = TextBeforeChar(subKey, '\\');
-    for (char& c : first) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    const std::string first = TextBeforeChar(subKey, '\\');
     root = HKEY_CURRENT_USER;
     for (const auto& entry : kRoots) {
-        if (first == entry.abbreviation) {
+        if (SameTextAscii(first, entry.abbreviation)) {
             root = entry.key;
             subKey.erase(0, first.size() < subKey.size() ? first.size() + 1 : subKey.size());
             return;
@@ -195,7 +191,7 @@ std::string ReadRegAsText(const std::string& path, const std::string& name, cons
     switch (GetRegValueType(path, name)) {
     case REG_SZ:
     case REG_EXPAND_SZ:
-        if (!ReadRegBytes(path, name, bytes))
+        if (!readRegBytes(path, name, bytes))
             return defaultText;
         if (!bytes.empty())
             bytes.pop_back();
@@ -205,7 +201,7 @@ std::string ReadRegAsText(const std::string& path, const std::string& name, cons
     case REG_DWORD:
         return UnsignedToText(ReadRegDword(path, name, ParseUnsignedDef(defaultText, 0)));
     case REG_MULTI_SZ:
-        if (!ReadRegBytes(path, name, bytes))
+        if (!readRegBytes(path, name, bytes))
             return defaultText;
         bytes.resize(bytes.size() > 1 ? bytes.size() - 2 : 0);
         return ReplaceAllText(bytes, std::string(1, '\0'), kCrLf);
@@ -270,13 +266,13 @@ bool WriteRegText(const std::string& path, const std::string& name, const std::s
 
 bool WriteRegMultiText(const std::string& path, const std::string& name, const std::vector<std::string>& lines)
 {
-    std::string data = MultiStringData(lines);
+    std::string data = multiStringData(lines);
     return WriteRegRaw(path, name, REG_MULTI_SZ, data.data(), static_cast<DWORD>(data.size()));
 }
 
 bool WriteRegMultiFromText(const std::string& path, const std::string& name, const std::string& text)
 {
-    return WriteRegMultiText(path, name, SplitLines(text));
+    return WriteRegMultiText(path, name, splitLines(text));
 }
 
 bool WriteRegDword(const std::string& path, const std::string& name, DWORD value)
@@ -340,7 +336,7 @@ bool DeleteRegKeyWith(const std::string& path, bool recursive, TRegKeyDeleter de
         // The 9x family's RegDeleteKey takes the subkeys with the key; a key that another
         // product has filled since must stay, as the NT family keeps it.
         const std::string keyPath = StripTrailingBackslash(path);
-        return !HasSubKeys(keyPath) && DeleteKeyByName(keyPath, deleter);
+        return !hasSubKeys(keyPath) && deleteKeyByName(keyPath, deleter);
     }
 
     // The whole tree goes: only for the product's uninstall key. A path whose key name
@@ -352,6 +348,6 @@ bool DeleteRegKeyWith(const std::string& path, bool recursive, TRegKeyDeleter de
     GetSubKeyNames(path, children);
     for (const std::string& child : children)
         DeleteRegKeyWith(AddTrailingBackslash(path) + child, true, deleter);
-    return DeleteKeyByName(path, deleter);
+    return deleteKeyByName(path, deleter);
 }
 

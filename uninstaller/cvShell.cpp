@@ -18,9 +18,10 @@ std::string CreateDirPrompt = "Name";
 
 namespace {
 
-// What one opening of the browser knows. The shell calls back without a context of its
-// own, so the browsing thread reaches its state through BrowseState; PickFolderEx owns
-// the object and clears the pointer before it returns.
+// What one opening of the browser knows. The message hook gets no context of its own, and
+// the browser and the enumeration of its children are started without one, so all the
+// callbacks reach the browsing thread's state through browseState; PickFolderEx owns the
+// object, and its TBrowseScope clears the pointer on every path out.
 struct TBrowseState {
     std::string caption;
     HWND tree = nullptr;
@@ -37,40 +38,38 @@ struct TBrowseState {
     HFONT font = nullptr;
 };
 
-thread_local TBrowseState* BrowseState = nullptr;
+thread_local TBrowseState* browseState = nullptr;
 
 // The file-system path of an item; empty when it has none.
-std::string PathOfItem(LPCITEMIDLIST item)
+std::string pathOfItem(LPCITEMIDLIST item)
 {
     char path[MAX_PATH] = "";
     return item && SHGetPathFromIDListA(item, path) ? std::string(path) : std::string();
 }
 
-// The text from the file name's last point, lower-cased; empty when a backslash or colon
-// follows that point or there is none.
-std::string LowerExtension(const std::string& fileName)
+// True for a file that CreateProcess starts itself: a program by its extension.
+bool isProgramFile(const std::string& fileName)
 {
-    std::string::size_type dot = fileName.find_last_of(".\\:");
-    if (dot == std::string::npos || fileName[dot] != '.')
-        return std::string();
-    std::string extension = fileName.substr(dot);
-    CharLowerBuffA(&extension[0], static_cast<DWORD>(extension.size()));
-    return extension;
+    const std::string extension = PathExtension(fileName);
+    for (const char* program : {".exe", ".com", ".bat", ".pif"})
+        if (SameTextAscii(extension, program))
+            return true;
+    return false;
 }
 
 // Visits one child of the browse dialog: gives it the font and finds the tree and the
 // OK and Cancel buttons, which get the program's captions. The buttons are told by their
 // ids: the new dialog style puts its new-folder button before OK, where the order alone
 // would give the OK caption to that button and the Cancel caption to OK.
-BOOL VisitBrowseChild(HWND child, TBrowseState& state)
+BOOL visitBrowseChild(HWND child, TBrowseState& state)
 {
     if (state.font)
         SendMessageA(child, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     char className[256] = "";
     GetClassNameA(child, className, sizeof className);
-    if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 7, "SYSTREE", 7) == CSTR_EQUAL) {
+    if (CompareTextsByLocale(className, 7, "SYSTREE", 7, true) == 0) {
         state.tree = child;
-    } else if (CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, className, 6, "BUTTON", 6) == CSTR_EQUAL) {
+    } else if (CompareTextsByLocale(className, 6, "BUTTON", 6, true) == 0) {
         ++state.buttonCount;
         int id = GetDlgCtrlID(child);
         if (id == IDOK && !state.okButton) {
@@ -86,10 +85,10 @@ BOOL VisitBrowseChild(HWND child, TBrowseState& state)
 
 BOOL CALLBACK BrowseChildProc(HWND child, LPARAM)
 {
-    TBrowseState* state = BrowseState;
+    TBrowseState* state = browseState;
     if (!state)
         return FALSE;
-    return GuardedCall(FALSE, [state, child] { return VisitBrowseChild(child, *state); });
+    return GuardedCall(FALSE, [state, child] { return visitBrowseChild(child, *state); });
 }
 
 void CaptureBrowseRects(HWND dialog, TBrowseState& state)
@@ -116,7 +115,7 @@ void AddCreateButton(HWND dialog, TBrowseState& state)
 
 // Asks for the new folder's name and, when confirmed, makes it below the current path
 // and closes the browser through its OK button, so that PickFolderEx opens it again.
-void CreateButtonPressed(TBrowseState& state)
+void createButtonPressed(TBrowseState& state)
 {
     InputOkCaption = BrowseOkCaption;
     InputCancelCaption = BrowseCancelCaption;
@@ -132,17 +131,17 @@ void CreateButtonPressed(TBrowseState& state)
 // Watches the messages sent to the thread's windows for the Create button's command.
 LRESULT CALLBACK CreateButtonHook(int code, WPARAM wParam, LPARAM lParam)
 {
-    TBrowseState* state = BrowseState;
+    TBrowseState* state = browseState;
     HHOOK hook = state ? state->hook : nullptr;
     if (code >= 0 && state) {
         const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
         if (message->message == WM_COMMAND && LOWORD(message->wParam) == kCreateButtonId)
-            GuardedCall([state] { CreateButtonPressed(*state); });
+            GuardedCall([state] { createButtonPressed(*state); });
     }
     return CallNextHookEx(hook, code, wParam, lParam);
 }
 
-void BrowseInitialized(HWND dialog, TBrowseState& state)
+void browseInitialized(HWND dialog, TBrowseState& state)
 {
     SetWindowTextA(dialog, state.caption.c_str());
     if (state.font)
@@ -162,19 +161,19 @@ void BrowseInitialized(HWND dialog, TBrowseState& state)
 
 void BrowseSelChanged(LPCITEMIDLIST item, TBrowseState& state)
 {
-    state.currentPath = PathOfItem(item);
+    state.currentPath = pathOfItem(item);
     if (state.createButton)
         EnableWindow(state.createButton, state.okButton && IsWindowEnabled(state.okButton));
 }
 
 int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM)
 {
-    TBrowseState* state = BrowseState;
+    TBrowseState* state = browseState;
     if (!state)
         return 0;
     GuardedCall([&] {
         if (message == BFFM_INITIALIZED)
-            BrowseInitialized(dialog, *state);
+            browseInitialized(dialog, *state);
         else if (message == BFFM_SELCHANGED)
             BrowseSelChanged(reinterpret_cast<LPCITEMIDLIST>(lParam), *state);
     });
@@ -185,7 +184,7 @@ int CALLBACK BrowseCallback(HWND dialog, UINT message, LPARAM lParam, LPARAM)
 // removes the hook and the Create button and forgets the state.
 class TBrowseScope {
 public:
-    explicit TBrowseScope(TBrowseState& state) : state_(state) { BrowseState = &state; }
+    explicit TBrowseScope(TBrowseState& state) : state_(state) { browseState = &state; }
     TBrowseScope(const TBrowseScope&) = delete;
     TBrowseScope& operator=(const TBrowseScope&) = delete;
     ~TBrowseScope()
@@ -194,7 +193,7 @@ public:
             UnhookWindowsHookEx(state_.hook);
         if (state_.createButton)
             DestroyWindow(state_.createButton);
-        BrowseState = nullptr;
+        browseState = nullptr;
     }
 
 private:
@@ -266,9 +265,7 @@ int RunAndWait(HWND owner, const std::string& fileName, const std::string& param
                const std::string& workDir, int showCommand)
 {
     TKernelHandle process;
-    std::string extension = LowerExtension(fileName);
-    if (FileExistsNoDir(fileName) &&
-        (extension == ".exe" || extension == ".com" || extension == ".bat" || extension == ".pif")) {
+    if (FileExistsNoDir(fileName) && isProgramFile(fileName)) {
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -280,7 +277,7 @@ int RunAndWait(HWND owner, const std::string& fileName, const std::string& param
         if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
                            folder.empty() ? nullptr : folder.c_str(), &startup, &info)) {
             process.reset(info.hProcess);
-            CloseHandle(info.hThread);
+            TKernelHandle thread(info.hThread);  // not needed: closed at once
         }
     } else {
         SHELLEXECUTEINFOA info = {};

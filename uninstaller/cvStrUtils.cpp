@@ -207,11 +207,18 @@ std::string IntToBaseText(int32_t value, int minDigits, int base)
     return PadLeftWith('0', unsignedDigits(static_cast<uint32_t>(value), static_cast<uint32_t>(base)), minDigits);
 }
 
+int CompareTextsByLocale(const char* a, size_t aLength, const char* b, size_t bLength, bool ignoreCase)
+{
+    if (aLength == 0 || bLength == 0)
+        return aLength == bLength ? 0 : (aLength == 0 ? -1 : 1);
+    return CompareStringA(LOCALE_USER_DEFAULT, ignoreCase ? NORM_IGNORECASE : 0, a, static_cast<int>(aLength), b,
+                          static_cast<int>(bLength)) -
+           CSTR_EQUAL;
+}
+
 int CompareNamesIgnoringCase(const std::string& a, const std::string& b)
 {
-    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                          static_cast<int>(b.size())) -
-           CSTR_EQUAL;
+    return CompareTextsByLocale(a.data(), a.size(), b.data(), b.size(), true);
 }
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) { return CompareNamesIgnoringCase(a, b) == 0; }
@@ -250,12 +257,10 @@ std::vector<std::string> CommandLineParams()
 bool HasSwitchIn(const std::vector<std::string>& params, const std::string& name,
                  const TCharSet& switchChars, bool ignoreCase)
 {
-    const DWORD flags = ignoreCase ? NORM_IGNORECASE : 0;
     for (const std::string& param : params) {
         if (param.size() < 2 || !switchChars.test(static_cast<unsigned char>(param[0])))
             continue;
-        if (CompareStringA(LOCALE_USER_DEFAULT, flags, param.data() + 1, static_cast<int>(param.size() - 1),
-                           name.data(), static_cast<int>(name.size())) == CSTR_EQUAL)
+        if (CompareTextsByLocale(param.data() + 1, param.size() - 1, name.data(), name.size(), ignoreCase) == 0)
             return true;
     }
     return false;

@@ -78,8 +78,12 @@ int32_t HexTextToInt(const std::string& text);
 // left-padded with "0" to `minDigits`; a negative value gives empty text.
 std::string IntToBaseText(int32_t value, int minDigits, int base);
 
-// The user locale's comparison of two names with letter case ignored (CompareStringA
-// on LOCALE_USER_DEFAULT with NORM_IGNORECASE, NULs included): below 0, 0 or above 0.
+// The user locale's comparison of two texts (CompareStringA on LOCALE_USER_DEFAULT, NULs
+// included), letter case ignored when `ignoreCase` is set: below 0, 0 or above 0. Two
+// empty texts are equal, and an empty one comes before any other, without asking the
+// system: CompareStringA fails on a length of 0 on some systems.
+int CompareTextsByLocale(const char* a, size_t aLength, const char* b, size_t bLength, bool ignoreCase);
+// CompareTextsByLocale of two names with letter case ignored.
 int CompareNamesIgnoringCase(const std::string& a, const std::string& b);
 // True when CompareNamesIgnoringCase finds the names equal.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);

@@ -3,7 +3,7 @@
 
 #include "cvGuard.h"
 #include "cvStrUtils.h"
-#include "resource.h"
+#include "cvUtilsRes.h"
 
 #include <float.h>
 
@@ -260,11 +260,9 @@ std::string SystemErrorText(DWORD code)
     DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                  FORMAT_MESSAGE_IGNORE_INSERTS,
                              nullptr, code, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
-    std::string text(buffer ? buffer : "", buffer ? n : 0);
+    const std::string text(buffer ? buffer : "", buffer ? n : 0);
     LocalFree(buffer);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
-        text.pop_back();
-    return "System Error.  Code: " + std::to_string(code) + ".\r\n" + text;
+    return "System Error.  Code: " + std::to_string(code) + ".\r\n" + TrimBlanksAndControls(text);
 }
 
 std::string GetModulePath()

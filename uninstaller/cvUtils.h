@@ -69,11 +69,11 @@ int32_t StrToIntOrZero(const std::string& text);
 std::string GetModulePath();
 // The system's error text for an error or result code, as the uninstaller shows it:
 // "System Error.  Code: <code>." CR LF and the system's message (FormatMessageA) without
-// trailing blanks and line ends; the message part is empty for a code the system does
+// blanks and line ends at its ends; the message part is empty for a code the system does
 // not know.
 std::string SystemErrorText(DWORD code);
 
-// ---- input box (dialog DLG_INPUTQUERYSTR; state per thread) ----
+// ---- input box (dialog DLG_INPUTQUERYSTR of cvUtils.rc; state per thread) ----
 // Runs the input box owned by `owner` (its font when it has one). True and `value`
 // replaced by the typed text (at most 1023 characters) when the user confirms with
 // OK or Enter; false and `value` unchanged otherwise, also when the box cannot be made.

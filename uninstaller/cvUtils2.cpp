@@ -15,7 +15,7 @@ typedef HRESULT(STDAPICALLTYPE* TUnRegisterTypeLib)(REFGUID, WORD, WORD, LCID, S
 
 // True when `parent`, the directory part of a folder, shows that folder to be a drive's
 // root: nothing ("C:" gives "C:", a bare name gives "") or a server alone ("\\server\").
-bool IsRootFolderParent(const std::string& parent)
+bool isRootFolderParent(const std::string& parent)
 {
     if (parent.empty() || parent.back() != '\\')
         return true;
@@ -26,13 +26,13 @@ bool IsRootFolderParent(const std::string& parent)
 // A path as the batch file names it: enclosed in double quotes, every "%" doubled, so
 // that the interpreter expands no variable or parameter reference in it. Windows file
 // names cannot hold the double quote, and inside quotes & | < > ^ are plain characters.
-std::string BatchPath(const std::string& path)
+std::string pathForBatch(const std::string& path)
 {
     return "\"" + ReplaceAllText(path, "%", "%%") + "\"";
 }
 
 // The command interpreter's full path: ComSpec, or cmd.exe in the system folder.
-std::string CommandInterpreterPath()
+std::string commandInterpreterPath()
 {
     char buffer[MAX_PATH];
     DWORD n = GetEnvironmentVariableA("ComSpec", buffer, MAX_PATH);
@@ -46,7 +46,7 @@ std::string CommandInterpreterPath()
 // Clears the attributes that make the command interpreter's "del" refuse a file (read-only,
 // as files copied from read-only media are; hidden and system, which "del" passes over):
 // the batch's loop would otherwise never end. A failure is left to the loop.
-void MakeDeletable(const std::string& path)
+void makeDeletable(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     const DWORD refused = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -63,7 +63,7 @@ std::string BatchStartCommandLine(const std::string& batchPath, const std::strin
     // The interpreter expands %NAME% of a defined variable in the command line it runs, so
     // such a path would name another file. The batch's own name (base-32 characters and
     // ".bat") holds no "%", and the interpreter finds it in its current folder, the batch's.
-    return "\"" + CommandInterpreterPath() + "\" /c \"" + batchPath.substr(batchFolder.size()) + "\"";
+    return "\"" + commandInterpreterPath() + "\" /c \"" + batchPath.substr(batchFolder.size()) + "\"";
 }
 
 bool UnregisterViaEntry(const std::string& path)
@@ -103,13 +103,10 @@ bool UnregisterTypeLibFile(const std::string& path)
     if (!unregister)
         return false;
 
-    char fullPath[MAX_PATH];
-    DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, fullPath, nullptr);
-    if (n == 0 || n >= MAX_PATH)
-        return false;
-    int wideLength = MultiByteToWideChar(CP_ACP, 0, fullPath, -1, nullptr, 0);
+    const std::string fullPath = FullPathOrSame(path);
+    int wideLength = MultiByteToWideChar(CP_ACP, 0, fullPath.c_str(), -1, nullptr, 0);
     std::vector<wchar_t> widePath(static_cast<size_t>(wideLength > 0 ? wideLength : 1), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, fullPath, -1, widePath.data(), wideLength);
+    MultiByteToWideChar(CP_ACP, 0, fullPath.c_str(), -1, widePath.data(), wideLength);
 
     TComPtr<ITypeLib> library;
     if (FAILED(LoadTypeLib(widePath.data(), library.put())) || !library.get())
@@ -132,7 +129,7 @@ std::string SelfDeleteBatchFolder(const std::string& programPath)
 {
     std::string folder = StripTrailingBackslash(DirectoryPart(programPath));
     std::string parent = DirectoryPart(folder);
-    return IsRootFolderParent(parent) ? AddTrailingBackslash(folder) : parent;
+    return isRootFolderParent(parent) ? AddTrailingBackslash(folder) : parent;
 }
 
 std::vector<std::string> SelfDeleteBatchLines(const std::string& programPath, const std::string& batchPath)
@@ -140,12 +137,12 @@ std::vector<std::string> SelfDeleteBatchLines(const std::string& programPath, co
     std::string folder = StripTrailingBackslash(DirectoryPart(programPath));
     std::vector<std::string> lines;
     lines.push_back(":try");
-    lines.push_back("del " + BatchPath(programPath));
-    lines.push_back("if exist " + BatchPath(programPath) + " goto try");
+    lines.push_back("del " + pathForBatch(programPath));
+    lines.push_back("if exist " + pathForBatch(programPath) + " goto try");
     // In a drive's root there is no folder of our own to remove: never name the root.
-    if (!IsRootFolderParent(DirectoryPart(folder)))
-        lines.push_back("rd " + BatchPath(folder));
-    lines.push_back("del " + BatchPath(batchPath));
+    if (!isRootFolderParent(DirectoryPart(folder)))
+        lines.push_back("rd " + pathForBatch(folder));
+    lines.push_back("del " + pathForBatch(batchPath));
     return lines;
 }
 
@@ -175,7 +172,7 @@ void StartSelfDelete()
             throw InOutError(GetLastError());
     }
 
-    MakeDeletable(programPath);
+    makeDeletable(programPath);
 
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -185,7 +182,8 @@ void StartSelfDelete()
     PROCESS_INFORMATION info = {};
     if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, IDLE_PRIORITY_CLASS, nullptr,
                        place.c_str(), &startup, &info)) {
-        CloseHandle(info.hThread);
-        CloseHandle(info.hProcess);
+        // Not waited for: both handles go at once.
+        TKernelHandle thread(info.hThread);
+        TKernelHandle process(info.hProcess);
     }
 }

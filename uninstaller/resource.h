@@ -5,11 +5,8 @@
 // ---- icons ----
 // MAINICON is a text name as well.
 
-// ---- input box DLG_INPUTQUERYSTR: controls ----
-#define IDC_INPUT_PROMPT 100
-#define IDC_INPUT_VALUE 101
-#define IDC_INPUT_OK 102
-#define IDC_INPUT_CANCEL 103
+// ---- input box DLG_INPUTQUERYSTR (cvUtils.rc): controls ----
+#include "cvUtilsRes.h"
 
 // ---- wizard pages: controls every page shares ----
 #define IDC_PAGE_BANNER 100

@@ -348,4 +348,18 @@ TEST(DeleteFileOnRebootTest, MissingFileOrDirectoryRecordsNothing)
     EXPECT_EQ(std::vector<std::string>{}, pendingRenamesIn(dir.path()));
 }
 
+TEST(FullPathTest, RelativeAndDottedPathsAreMadeAbsolute)
+{
+    TempFolder dir("unins-fullpath");
+    CurrentFolderScope inDir(dir.path());
+    const std::pair<std::string, std::string> cases[] = {
+        {"name.txt", dir / "name.txt"},
+        {"sub\\..\\.\\name.txt", dir / "name.txt"},
+        {"C:\\a\\.\\b\\..\\c.txt", "C:\\a\\c.txt"},
+        {"", ""},  // no path: the system gives none, so the text stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, FullPathOrSame(c.first)) << c.first;
+}
+
 }  // namespace

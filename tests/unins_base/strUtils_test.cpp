@@ -315,6 +315,12 @@ TEST(NameComparisonTest, LocaleOrderWithCaseIgnored)
     EXPECT_LT(CompareNamesIgnoringCase("apple", "Banana"), 0);
     EXPECT_GT(CompareNamesIgnoringCase("b", "A"), 0);
     EXPECT_EQ(0, CompareNamesIgnoringCase("", ""));
+    EXPECT_LT(CompareNamesIgnoringCase("", "a"), 0);
+    EXPECT_GT(CompareNamesIgnoringCase("a", ""), 0);
+    // Leading parts by their lengths, as a window's class name is told; case only when asked.
+    EXPECT_EQ(0, CompareTextsByLocale("SysTreeView32", 7, "SYSTREE", 7, true));
+    EXPECT_NE(0, CompareTextsByLocale("SysTreeView32", 7, "SYSTREE", 7, false));
+    EXPECT_EQ(0, CompareTextsByLocale("Button", 6, "Button", 6, false));
 }
 
 }  // namespace

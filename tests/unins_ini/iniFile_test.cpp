@@ -50,7 +50,7 @@ TEST(IniFileWriteBack, OnlyTheChangedLineDiffers)
         TcvIniFile ini(path, false);
         EXPECT_EQ(ini.GetValue("Main", "Quote", ""), "it''s");
         // A writable object holds the file: others may read it but not write it.
-        EXPECT_TRUE(FileHandleIsOpen(ini.Handle));
+        EXPECT_TRUE(FileHandleIsOpen(ini.Handle.get()));
         EXPECT_TRUE(canOpen(path, GENERIC_READ));
         EXPECT_FALSE(canOpen(path, GENERIC_WRITE));
 
@@ -99,7 +99,7 @@ TEST(IniFileWriteBack, MissingFolderIsCreated)
     const std::string path = folder / "New\\Dir\\a.ini";
     {
         TcvIniFile ini(path, false);
-        EXPECT_EQ(ini.Handle, nullptr);
+        EXPECT_EQ(ini.Handle.get(), nullptr);
         ini.SetValue("S", "k", "v");
         EXPECT_FALSE(IsDirectory(folder / "New"));
     }
@@ -113,7 +113,7 @@ TEST(IniFileWriteBack, ReadOnlyObjectWritesNothing)
     e2e::writeFile(path, kHandWritten);
     {
         TcvIniFile ini(path, true);
-        EXPECT_EQ(ini.Handle, nullptr);                 // let go right after loading
+        EXPECT_EQ(ini.Handle.get(), nullptr);                 // let go right after loading
         EXPECT_TRUE(canOpen(path, GENERIC_WRITE));
         ini.SetValue("Main", "Name", "Changed");
         ini.SetValue("Other", "k", "v");
