@@ -72,7 +72,7 @@ private:
 
 TEST(UndoStatusLineTest, ShowsTheLastItemOfEachStageWhenTheStageIsFinished)
 {
-    const std::string standin = BuiltFile("unins_undo_standin.exe");
+    const std::string standin = e2e::programFromEnvironment("VLM_STANDIN_EXE");
     for (int round = 0; round < 3; ++round) {
         e2e::TempFolder app("undo-status");
         const std::string keyBase = "HKCU\\Software\\VellumarkTests\\status-" + UniqueSuffix();
