@@ -6,10 +6,10 @@
 // stand-in waits, read from the program's Linux process (Wine's GetProcessTimes of
 // another process gives the caller's own times).
 //   undo_bench [--lines 1000,10000,100000] [--runs 3] [--idle-seconds 10]
-//              [--uninstaller PATH] [--recorder PATH]
+//              [--uninstaller PATH] [--standin PATH]
 //   undo_bench --delete-files FOLDER COUNT       the bare loop, as the bench starts it
-// The uninstaller comes from --uninstaller or UNINSTALL_EXE, the stand-in (undo_recorder)
-// from --recorder or beside the uninstaller's build folder. Each figure is min / median /
+// The uninstaller comes from --uninstaller or UNINSTALL_EXE, the stand-in (test_standin)
+// from --standin or beside the uninstaller's build folder. Each figure is min / median /
 // max of the runs; the ratio is taken run by run. Exit code 1 when a run left files behind
 // or a program could not be run.
 #include "e2eDriver.h"
@@ -104,7 +104,7 @@ struct TSettings {
     int runs = 3;
     double idleSeconds = 10.0;
     std::string uninstaller;
-    std::string recorder;
+    std::string standIn;
 };
 
 void CompareUndo(const TSettings& settings, const std::string& self)
@@ -154,7 +154,7 @@ void IdlePage(const TSettings& settings)
     const std::string record = folder / "record.txt";
     const std::string log = folder / "idle.log";
     writeFile(log, ProductLog("Idle" + std::to_string(GetCurrentProcessId()),
-                              "[RunApp]\r\n1=\"" + settings.recorder + "\",\"" + record + "\" \"wait=" + release +
+                              "[RunApp]\r\n1=\"" + settings.standIn + "\",\"record=" + record + "\" \"wait=" + release +
                                   "\",,0,Waiting,1,1\r\n"));
     Process uninstaller = Process::start(program, "\"" + log + "\" /rollback", folder.path(), 0);
     const int linuxPid = wineProcessOf(program);
@@ -208,16 +208,16 @@ int main(int argc, char** argv)
             settings.idleSeconds = std::atof(argv[i + 1]);
         else if (option == "--uninstaller")
             settings.uninstaller = windowsPath(argv[i + 1]);
-        else if (option == "--recorder")
-            settings.recorder = windowsPath(argv[i + 1]);
+        else if (option == "--standin")
+            settings.standIn = windowsPath(argv[i + 1]);
     }
     try {
         if (settings.uninstaller.empty())
             settings.uninstaller = programFromEnvironment("UNINSTALL_EXE");
-        if (settings.recorder.empty()) {
-            // The build's layout: uninstaller\Uninstall.exe and tests\unins_undo\undo_recorder.exe.
+        if (settings.standIn.empty()) {
+            // The build's layout: uninstaller\Uninstall.exe and tests\standin\test_standin.exe.
             const std::string build = settings.uninstaller.substr(0, settings.uninstaller.rfind('\\'));
-            settings.recorder = build.substr(0, build.rfind('\\')) + "\\tests\\unins_undo\\undo_recorder.exe";
+            settings.standIn = build.substr(0, build.rfind('\\')) + "\\tests\\standin\\test_standin.exe";
         }
         std::printf("uninstaller %s, %d run(s) each, alternated; min / median / max\n", settings.uninstaller.c_str(),
                     settings.runs);

@@ -40,7 +40,8 @@ public:
 // ---- paths and folders ----------------------------------------------------------------
 // The Windows form of a Unix path ("/a/b" -> "Z:\a\b"); a Windows path comes back as it is.
 std::string windowsPath(const std::string& path);
-// The program named by an environment variable that ctest sets (VLMEDIT_EXE, UNINSTALL_EXE),
+// The program named by an environment variable that ctest sets (VLMEDIT_EXE, UNINSTALL_EXE,
+// VLM_STANDIN_EXE),
 // in Windows form; throws when it is not set.
 std::string programFromEnvironment(const char* variable);
 // A new empty folder under the Wine user's temp folder; its name starts with `stem`.

@@ -2,8 +2,9 @@
 // on the real vlmedit.exe under Wine, through its file dialog and message boxes.
 //
 // Each test runs its own copy of the program in a folder of its own (the preview page
-// goes beside the program). The preview starts the stand-in browser, which the suite
-// puts in place of the prefix's iexplore.exe for its run and takes out again after.
+// goes beside the program). The preview starts the tests' stand-in program as the
+// browser, which the suite puts in place of the prefix's iexplore.exe for its run and
+// takes out again after.
 #include "e2eDriver.h"
 #include "editorSession.h"
 #include "jsUtil.h"
@@ -55,12 +56,10 @@ public:
     StandInBrowserInstall()
         : target_(systemFolder() + "\\iexplore.exe"), backup_(target_ + ".vlmtest")
     {
-        std::string standIn = environmentValue("STAND_IN_BROWSER");
-        if (standIn.empty())
-            throw std::runtime_error("STAND_IN_BROWSER is not set");
+        std::string standIn = programFromEnvironment("VLM_STANDIN_EXE");
         if (!fileExists(backup_) && fileExists(target_))
             copyFile(target_, backup_);
-        copyFile(windowsPath(standIn), target_);
+        copyFile(standIn, target_);
         setRegistryString(std::string("HKCU\\") + kOverrides, "iexplore.exe", "native");
     }
     ~StandInBrowserInstall()
@@ -160,8 +159,9 @@ protected:
         log_ = work_ + "\\log";
         CreateDirectoryA(folder_.c_str(), nullptr);
         CreateDirectoryA(log_.c_str(), nullptr);
-        SetEnvironmentVariableA("VLM_BROWSER_LOG", log_.c_str());
-        SetEnvironmentVariableA("VLM_BROWSER_HOLD_MS", "3000");
+        // The browser records each start in the log folder and holds its page for 3 s.
+        SetEnvironmentVariableA("VLM_STANDIN_RECORDS", log_.c_str());
+        SetEnvironmentVariableA("VLM_STANDIN_HOLD_MS", "3000");
     }
 
     void TearDown() override
@@ -255,12 +255,14 @@ protected:
     std::vector<BrowserStart> browserStarts() const
     {
         std::vector<BrowserStart> starts;
-        for (const std::string& name : filesIn(log_, "browser-*.cmd")) {
+        // start-<process id>.txt: the command line, then the current folder.
+        for (const std::string& name : filesIn(log_, "start-*.txt")) {
             if (!recordComplete(log_ + "\\" + name))
                 continue;
             BrowserStart s;
-            s.processId = std::stoul(name.substr(8));
-            s.commandLine = readFile(log_ + "\\" + name);
+            s.processId = std::stoul(name.substr(6));
+            const std::string record = readFile(log_ + "\\" + name);
+            s.commandLine = record.substr(0, record.find('\n'));
             std::string page = log_ + "\\" + name.substr(0, name.size() - 4) + ".page";
             if (fileExists(page))
                 s.pageBytes = readFile(page);
@@ -598,7 +600,7 @@ TEST_F(EditorHtml, TwoPreviewsEachDeleteTheirOwnPage)
 
 TEST_F(EditorHtml, PageDeletedByHandEndsItsTimer)
 {
-    SetEnvironmentVariableA("VLM_BROWSER_HOLD_MS", "0");
+    SetEnvironmentVariableA("VLM_STANDIN_HOLD_MS", "0");
     startEditor();
     DWORD started = GetTickCount();
     editor_->post(IDM_ACTION_PREVIEW);
@@ -614,7 +616,7 @@ TEST_F(EditorHtml, PageDeletedByHandEndsItsTimer)
 
 TEST_F(EditorHtml, EndingTheEditorBeforeTheFirstTickLeavesThePage)
 {
-    SetEnvironmentVariableA("VLM_BROWSER_HOLD_MS", "0");
+    SetEnvironmentVariableA("VLM_STANDIN_HOLD_MS", "0");
     startEditor();
     editor_->post(IDM_ACTION_PREVIEW);
     std::string page = pageParameter(waitForBrowserStarts(1).at(0).commandLine);

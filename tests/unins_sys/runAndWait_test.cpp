@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         program_ = folder_ / "stand in.exe";
-        ASSERT_TRUE(CopyFileA(systest::HelperPath("unins_standin.exe").c_str(), program_.c_str(), FALSE));
+        ASSERT_TRUE(CopyFileA(e2e::programFromEnvironment("VLM_STANDIN_EXE").c_str(), program_.c_str(), FALSE));
         record_ = folder_ / "record.txt";
         SetEnvironmentVariableA("VLM_STANDIN_RECORD", record_.c_str());
         SetEnvironmentVariableA("VLM_STANDIN_EXIT", nullptr);

@@ -99,14 +99,14 @@ TEST(UndoFailureMarksE2ETest, AFailedEntryLeavesTheMarksWhereTheUndoStopped)
         TempFolder folder("undo-marks");
         const std::string program = folder / "Uninstall.exe";
         copyFile(programFromEnvironment("UNINSTALL_EXE"), program);
-        const std::string recorder = undotest::BuiltFile("undo_recorder.exe");
+        const std::string standIn = programFromEnvironment("VLM_STANDIN_EXE");
         const std::string record = folder / "record.txt";
         const std::string release = folder / "release";
         auto entry = [&](const std::string& word, const std::string& status) {
             std::string words = word;
             if (word == c.failing)
                 words += " exit=3 \"wait=" + release + "\"";
-            return "1=\"" + recorder + "\",\"" + record + "\" " + words + ",,0," + status + ",1,1";
+            return "1=\"" + standIn + "\",\"record=" + record + "\" " + words + ",,0," + status + ",1,1";
         };
         const std::string log = folder / "install.log";
         writeFile(log, undotest::LogOf({

@@ -21,14 +21,14 @@ TEST(UndoIdleE2ETest, TheProgressPageUsesUnderOnePercentOfACoreWhileRunAppWaits)
     // A copy of the program of its own: its Linux process is the only one of that path.
     const std::string program = folder / "Uninstall.exe";
     copyFile(programFromEnvironment("UNINSTALL_EXE"), program);
-    const std::string recorder = undotest::BuiltFile("undo_recorder.exe");
+    const std::string standIn = programFromEnvironment("VLM_STANDIN_EXE");
     const std::string record = folder / "record.txt";
     const std::string release = folder / "release";
     const std::string log = folder / "install.log";
     writeFile(log, undotest::LogOf({
         {"Strings", {"AppID=VellumarkIdle-" + undotest::UniqueSuffix()}},
         {"Dialog.DLG_UNINSTALL", {"Caption=Idle test"}},
-        {"RunApp", {"1=\"" + recorder + "\",\"" + record + "\" \"wait=" + release + "\",,0,Waiting,1,1"}},
+        {"RunApp", {"1=\"" + standIn + "\",\"record=" + record + "\" \"wait=" + release + "\",,0,Waiting,1,1"}},
     }));
     Process uninstaller = Process::start(program, "\"" + log + "\" /rollback", folder.path(), 0);
     const int linuxPid = wineProcessOf(program);

@@ -38,6 +38,7 @@ TInstalledProduct::TInstalledProduct(sample::TSampleOptions options, const std::
     options.Root = root_.path();
     options.HelperFolder = helpers.substr(0, helpers.size() - 1);
     options.UninstallExe = programFromEnvironment("UNINSTALL_EXE");
+    options.StandIn = programFromEnvironment("VLM_STANDIN_EXE");
     options.Id = undotest::UniqueSuffix();
     product_ = sample::InstallSampleProduct(options);
     for (const std::string& section : sectionsLeftOut)

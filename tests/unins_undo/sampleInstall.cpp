@@ -1,7 +1,8 @@
 // Installs the sample product for the README's uninstaller command:
 //   undo_sample_install.exe ROOT UNINSTALL_EXE
-// ROOT is made (emptied first); the helpers are taken from this program's folder. Prints
-// the uninstaller's path, which the command then starts.
+// ROOT is made (emptied first); the helpers are taken from this program's folder, the
+// stand-in program from the build's tests\standin folder beside it. Prints the
+// uninstaller's path, which the command then starts.
 #include <windows.h>
 
 #include <cstdio>
@@ -23,6 +24,8 @@ int main(int argc, char** argv)
         sample::TSampleOptions options;
         options.Root = argv[1];
         options.HelperFolder = self.substr(0, self.find_last_of('\\'));
+        const std::string tests = options.HelperFolder.substr(0, options.HelperFolder.find_last_of('\\'));
+        options.StandIn = tests + "\\standin\\test_standin.exe";
         options.UninstallExe = argv[2];
         options.Id = "Demo";
         e2e::removeTree(options.Root);

@@ -47,12 +47,12 @@ void MakeFolder(const std::string& path)
 }
 
 
-// A PreRunApp or RunApp value that starts the recorder with the record file and words.
-std::string RecorderEntry(const std::string& recorder, const std::string& record, const std::string& words,
-                          const std::string& windowState, const std::string& status, const std::string& wait)
+// A PreRunApp or RunApp value that starts the stand-in with its record file and words.
+std::string StandInEntry(const std::string& standIn, const std::string& record, const std::string& words,
+                         const std::string& windowState, const std::string& status, const std::string& wait)
 {
-    return "\"" + recorder + "\",\"" + record + "\" " + words + ",," + windowState + ",\"" + status + "\"," + wait +
-           ",1";
+    return "\"" + standIn + "\",\"record=" + record + "\" " + words + ",," + windowState + ",\"" + status + "\"," +
+           wait + ",1";
 }
 
 }  // namespace
@@ -104,14 +104,13 @@ TSampleProduct InstallSampleProduct(const TSampleOptions& o)
     p.RunAppRecord = o.Root + "\\runapp.txt";
     p.GacRecord = o.Root + "\\gacutil.txt";
     p.Assembly = "Sample.Assembly, Version=1.0.0.0, Culture=neutral, PublicKeyToken=0123456789abcdef";
-    const std::string recorder = o.HelperFolder + "\\undo_recorder.exe";
 
     // ---- files ----
     for (const std::string& folder : {p.Product, p.Product + "\\data", p.Product + "\\help", p.Common,
                                       p.Common + "\\Shared", p.Menu})
         MakeFolder(folder);
     e2e::copyFile(o.UninstallExe, p.Uninstaller);
-    e2e::copyFile(o.HelperFolder + "\\unins_undo_standin.exe", p.Product + "\\gacutil.exe");
+    e2e::copyFile(o.StandIn, p.Product + "\\gacutil.exe");
     e2e::copyFile(o.HelperFolder + "\\undo_mark_server.dll", p.Server);
     WriteRenamedFont(o.HelperFolder + "\\undoTestFont.ttf", p.FontFile, "SmplFace");
     e2e::writeFile(p.Companion, "");
@@ -214,7 +213,7 @@ TSampleProduct InstallSampleProduct(const TSampleOptions& o)
         preRunWords += " exit=3";
     if (!o.PreRunWait.empty())
         preRunWords += " \"wait=" + o.PreRunWait + "\"";
-    section("PreRunApp", {"1=" + RecorderEntry(recorder, p.PreRunRecord, preRunWords, "0", "Preparing", "1")});
+    section("PreRunApp", {"1=" + StandInEntry(o.StandIn, p.PreRunRecord, preRunWords, "0", "Preparing", "1")});
     if (o.SharedFiles) {
         std::vector<std::string> shared;
         for (const std::string& file : p.SharedFiles)
@@ -248,8 +247,8 @@ TSampleProduct InstallSampleProduct(const TSampleOptions& o)
         runWords += " exit=3";
     if (!o.RunAppWait.empty())
         runWords += " \"wait=" + o.RunAppWait + "\"";
-    section("RunApp", {"1=" + RecorderEntry(recorder, p.RunAppRecord, runWords, "1", "Finishing", "1"),
-                       "2=" + RecorderEntry(recorder, p.RunAppRecord, "nowait", "0", "Cleaning up", "0")});
+    section("RunApp", {"1=" + StandInEntry(o.StandIn, p.RunAppRecord, runWords, "1", "Finishing", "1"),
+                       "2=" + StandInEntry(o.StandIn, p.RunAppRecord, "nowait", "0", "Cleaning up", "0")});
     e2e::writeFile(p.Log, log);
     return p;
 }

@@ -12,7 +12,8 @@ namespace sample {
 
 struct TSampleOptions {
     std::string Root;          // folder that receives the product (exists, empty)
-    std::string HelperFolder;  // where the built helpers are (stand-ins, server, font)
+    std::string HelperFolder;  // where the built helpers are (server, font)
+    std::string StandIn;       // the tests' stand-in program
     std::string UninstallExe;  // the uninstaller to put beside the log
     std::string UninstallerName = "Uninstall.exe";  // its name there
     std::string Id;            // makes the product's keys and names its own

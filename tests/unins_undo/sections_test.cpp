@@ -387,7 +387,7 @@ TEST_F(SectionTest, RegServersCallTheServersUnregistration)
 TEST_F(SectionTest, AssembliesGoThroughGacutilWithTheWholeValue)
 {
     TScratchLog log(Log("SharedAssemblies", {"1=My.Assembly, Version=1.0.0.0, Culture=neutral, PublicKeyToken=abc"}));
-    e2e::copyFile(BuiltFile("unins_undo_standin.exe"), log / "gacutil.exe");
+    e2e::copyFile(e2e::programFromEnvironment("VLM_STANDIN_EXE"), log / "gacutil.exe");
     const std::string record = log / "gacutil.txt";
     SetEnvironmentVariableA("VLM_STANDIN_RECORD", record.c_str());
     UndoAssemblies();
@@ -407,7 +407,7 @@ protected:
     void SetUp() override
     {
         SectionTest::SetUp();
-        standin_ = BuiltFile("unins_undo_standin.exe");
+        standin_ = e2e::programFromEnvironment("VLM_STANDIN_EXE");
         SetEnvironmentVariableA("VLM_STANDIN_RECORD", record_.c_str());
     }
     void TearDown() override

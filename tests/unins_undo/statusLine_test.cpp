@@ -129,7 +129,7 @@ DWORD RunWorkerBesideThePage()
 
 TEST(UndoStatusLineTest, ShowsTheLastItemOfEachStageWhenTheStageIsFinished)
 {
-    const std::string standin = BuiltFile("unins_undo_standin.exe");
+    const std::string standin = e2e::programFromEnvironment("VLM_STANDIN_EXE");
     struct TCase {
         const char* title;
         bool ownThread;

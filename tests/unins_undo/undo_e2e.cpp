@@ -154,6 +154,7 @@ protected:
         options.Root = root_.path();
         options.HelperFolder = undotest::BuiltFile("").substr(0, undotest::BuiltFile("").size() - 1);
         options.UninstallExe = programFromEnvironment("UNINSTALL_EXE");
+        options.StandIn = programFromEnvironment("VLM_STANDIN_EXE");
         options.Id = undotest::UniqueSuffix();
         product_ = InstallSampleProduct(options);
         installed_ = true;
@@ -240,10 +241,10 @@ protected:
         EXPECT_TRUE(fileExists(p.ServerMark)) << "DllUnregisterServer did not run";
         const std::string gacutil = readFileOr(p.GacRecord, "");
         EXPECT_EQ("\"" + p.Product + "\\gacutil.exe\" /ur " + p.Assembly, gacutil.substr(0, gacutil.find('\n')));
-        EXPECT_EQ(TLines{"\"" + p.PreRunRecord + "\" pre"}, Records(p.PreRunRecord));
+        EXPECT_EQ(TLines{"\"record=" + p.PreRunRecord + "\" pre"}, Records(p.PreRunRecord));
         waitUntil([&] { return Records(p.RunAppRecord).size() == 2; }, "both RunApp entries");
-        EXPECT_EQ(0u, Records(p.RunAppRecord)[0].find("\"" + p.RunAppRecord + "\" run"));
-        EXPECT_EQ("\"" + p.RunAppRecord + "\" nowait", Records(p.RunAppRecord)[1]);
+        EXPECT_EQ(0u, Records(p.RunAppRecord)[0].find("\"record=" + p.RunAppRecord + "\" run"));
+        EXPECT_EQ("\"record=" + p.RunAppRecord + "\" nowait", Records(p.RunAppRecord)[1]);
         // The clean-up after success: this product's key only.
         EXPECT_FALSE(registryKeyExists(p.UninstallKey));
         EXPECT_TRUE(registryKeyExists(p.OtherKey));
@@ -385,7 +386,7 @@ TEST_F(UndoE2ETest, AFailingPreRunAppChangesNothing)
     const TSampleProduct p = Install(options);
     Process uninstaller = Process::start(p.Uninstaller, "\"" + p.Log + "\" /rollback", root_.path());
     EXPECT_EQ(0u, uninstaller.waitForExit(20000));
-    EXPECT_EQ(TLines{"\"" + p.PreRunRecord + "\" pre exit=3"}, Records(p.PreRunRecord));
+    EXPECT_EQ(TLines{"\"record=" + p.PreRunRecord + "\" pre exit=3"}, Records(p.PreRunRecord));
     for (const std::string& file : p.ProductFiles)
         EXPECT_TRUE(fileExists(file)) << file;
     EXPECT_TRUE(fileExists(p.Log));
@@ -468,12 +469,12 @@ TEST(UndoProgressE2ETest, TheBarShowsEighthsRoundedHalfToEven)
     TempFolder folder("undo-bar");
     const std::string program = folder / "Uninstall.exe";
     copyFile(programFromEnvironment("UNINSTALL_EXE"), program);
-    const std::string recorder = undotest::BuiltFile("undo_recorder.exe");
+    const std::string standIn = programFromEnvironment("VLM_STANDIN_EXE");
     const std::string record = folder / "record.txt";
     const std::string releaseA = folder / "release-a";
     const std::string releaseB = folder / "release-b";
     auto entry = [&](const std::string& words) {
-        return "\"" + recorder + "\",\"" + record + "\" " + words + ",,0,Step,1,1";
+        return "\"" + standIn + "\",\"record=" + record + "\" " + words + ",,0,Step,1,1";
     };
     const std::string log = folder / "install.log";
     writeFile(log, undotest::LogOf({

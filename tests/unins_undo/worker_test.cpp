@@ -47,7 +47,7 @@ protected:
 
     TRecordingPage page_;
     e2e::TempFolder app_{"undo-worker"};
-    std::string standin_ = BuiltFile("unins_undo_standin.exe");
+    std::string standin_ = e2e::programFromEnvironment("VLM_STANDIN_EXE");
 };
 
 TEST_F(WorkerTest, ALogWithoutCountedSectionsFinishesEveryStage)
