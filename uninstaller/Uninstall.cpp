@@ -28,21 +28,6 @@ const char kUninstallRoot[] = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersio
 const char kMainWindowClass[] = "ZLUninstallMainWindow";
 const char kRepairWord[] = "-repair ";
 
-// The path made absolute against the current directory; unchanged when the system
-// cannot resolve it.
-std::string AbsolutePath(const std::string& path)
-{
-    DWORD length = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
-    if (length == 0)
-        return path;
-    std::string full(length, '\0');
-    length = GetFullPathNameA(path.c_str(), length, &full[0], nullptr);
-    if (length == 0 || length >= full.size())
-        return path;
-    full.resize(length);
-    return full;
-}
-
 // The run's clean-up: the last page, the section lists and the log reader go on every way
 // out once the log has been found, also when an exception passes.
 class TRunCleanUp {
@@ -165,7 +150,7 @@ void UninstallMain()
         ShowErrorBox("Installation log file " + LogFileName + " not found!");
         return;
     }
-    LogFileName = AbsolutePath(LogFileName);
+    LogFileName = FullPathOrSame(LogFileName);
 
     TRunCleanUp cleanUp;
     LogIni = TcvIniFile::Create(LogFileName, true);
