@@ -196,24 +196,38 @@ double MicrosBetween(const LARGE_INTEGER& from, const LARGE_INTEGER& to)
     return 1e6 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// A thread that waits in GetMessage for what is sent to its window: the best answer time
-// that any loop can give on this machine at this moment.
-class TReferenceReceiver {
+// A thread of its own that answers what is sent to its window, in one of two ways:
+// waiting in GetMessage, the best answer time that any loop can give on this machine at
+// this moment; or as a loop that sleeps through its pause (Sleep(kMessagePauseMs) once its
+// queue is empty), which answers a message that came during a pause only at the pause's end.
+class TReceiverThread {
 public:
-    TReferenceReceiver()
-        : thread_([this] {
+    enum TKind { WaitsInGetMessage, SleepsThroughPause };
+    explicit TReceiverThread(TKind kind)
+        : thread_([this, kind] {
               TCountingWindow own;
               threadId_ = GetCurrentThreadId();
               window_ = own.get();
               MSG message;
-              while (GetMessageA(&message, nullptr, 0, 0) > 0)
-                  DispatchMessageA(&message);
+              if (kind == WaitsInGetMessage) {
+                  while (GetMessageA(&message, nullptr, 0, 0) > 0)
+                      DispatchMessageA(&message);
+                  return;
+              }
+              for (;;) {
+                  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                      if (message.message == WM_QUIT)
+                          return;
+                      DispatchMessageA(&message);
+                  }
+                  Sleep(kMessagePauseMs);
+              }
           })
     {
         while (!window_)
             std::this_thread::yield();
     }
-    ~TReferenceReceiver()
+    ~TReceiverThread()
     {
         PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
         thread_.join();
@@ -226,40 +240,60 @@ private:
     std::thread thread_;
 };
 
-// Sends `sends` messages from a thread of its own, each first to the reference receiver
-// and then to the window that `run` serves on this thread, and keeps how much longer
-// the second answer took, in microseconds; then calls `finish`. The pairs see the
-// machine's load alike.
-std::vector<double> ExtraAnswerMicros(HWND window, int sends, const std::function<void()>& run,
-                                      const std::function<void()>& finish)
-{
-    TReferenceReceiver reference;
+// How much longer than the thread in GetMessage a loop took to answer one message, and how
+// much sooner it answered than the loop that sleeps through its pause, in microseconds.
+struct TAnswerTimes {
     std::vector<double> extra;
+    std::vector<double> soonerThanSleeping;
+};
+
+// Sends `sends` messages from a thread of its own, each to the thread in GetMessage, to
+// the loop that sleeps through its pause and to the window that `run` serves on this
+// thread (the last two in turns of order), then calls `finish`. The three answers of one
+// message see the machine's load alike.
+TAnswerTimes AnswerTimes(HWND window, int sends, const std::function<void()>& run, const std::function<void()>& finish)
+{
+    TReceiverThread reference(TReceiverThread::WaitsInGetMessage);
+    TReceiverThread sleeping(TReceiverThread::SleepsThroughPause);
+    TAnswerTimes times;
     std::atomic<bool> wrong{false};
+    auto timedSend = [&](HWND to, int i) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        if (SendMessageA(to, kAnswer, static_cast<WPARAM>(i), 0) != i)
+            wrong = true;
+        QueryPerformanceCounter(&end);
+        return MicrosBetween(start, end);
+    };
     std::thread sender([&] {
         for (int i = 0; i < sends; ++i) {
-            LARGE_INTEGER start, between, end;
-            QueryPerformanceCounter(&start);
-            const LRESULT first = SendMessageA(reference.window(), kAnswer, static_cast<WPARAM>(i), 0);
-            QueryPerformanceCounter(&between);
-            const LRESULT second = SendMessageA(window, kAnswer, static_cast<WPARAM>(i), 0);
-            QueryPerformanceCounter(&end);
-            if (first != i || second != i)
-                wrong = true;
-            extra.push_back(MicrosBetween(between, end) - MicrosBetween(start, between));
+            const double best = timedSend(reference.window(), i);
+            double loop, asleep;
+            if (i % 2 == 0) {
+                loop = timedSend(window, i);
+                asleep = timedSend(sleeping.window(), i);
+            } else {
+                asleep = timedSend(sleeping.window(), i);
+                loop = timedSend(window, i);
+            }
+            times.extra.push_back(loop - best);
+            times.soonerThanSleeping.push_back(asleep - loop);
         }
         finish();
     });
     run();
     sender.join();
     EXPECT_FALSE(wrong.load()) << "an answer was not the one sent for";
-    return extra;
+    return times;
 }
 
 // A loop that sleeps through its pause answers a message that came during it only at the
-// pause's end: most of a pause (1 ms here, up to a 15.6 ms timer tick on Windows) later
-// than a thread that waits in GetMessage. The loops must answer as fast as that thread.
-const double kExtraLimitMicros = 500.0;
+// pause's end: on average half a pause (half of 1 ms here, of up to a 15.6 ms timer tick
+// on Windows) later than a loop that wakes for it. Both loops wake as often and see the
+// same load, so the answers of the loops under test must come clearly sooner than those of
+// the sleeping loop, and far within a timer tick of the thread in GetMessage.
+const double kSoonerMinMicros = 0.25 * 1000.0 * kMessagePauseMs;
+const double kExtraLimitMicros = 15600.0 / 4;
 
 TEST_F(PageLoopTest, AMessageSentFromAnotherThreadIsAnsweredWithoutWaitingForThePause)
 {
@@ -279,17 +313,20 @@ TEST_F(PageLoopTest, AMessageSentFromAnotherThreadIsAnsweredWithoutWaitingForThe
          [](std::atomic<bool>& stop) { stop = true; }},
     };
     for (const TLoop& loop : loops) {
-        std::vector<double> all;
+        TAnswerTimes all;
         for (int round = 0; round < 3; ++round) {
             PageResult = PageRunning;
             TLoopLimit limit;
             std::atomic<bool> stop{false};
-            const std::vector<double> extra =
-                ExtraAnswerMicros(window.get(), 200, [&] { loop.run(stop); }, [&] { loop.finish(stop); });
-            std::printf("%s, round %d: median %.0f us longer than GetMessage\n", loop.name, round, Median(extra));
-            all.insert(all.end(), extra.begin(), extra.end());
+            const TAnswerTimes times = AnswerTimes(window.get(), 200, [&] { loop.run(stop); }, [&] { loop.finish(stop); });
+            std::printf("%s, round %d: median %.0f us longer than GetMessage, %.0f us sooner than sleeping\n",
+                        loop.name, round, Median(times.extra), Median(times.soonerThanSleeping));
+            all.extra.insert(all.extra.end(), times.extra.begin(), times.extra.end());
+            all.soonerThanSleeping.insert(all.soonerThanSleeping.end(), times.soonerThanSleeping.begin(),
+                                          times.soonerThanSleeping.end());
         }
-        EXPECT_LT(Median(all), kExtraLimitMicros) << loop.name;
+        EXPECT_GT(Median(all.soonerThanSleeping), kSoonerMinMicros) << loop.name;
+        EXPECT_LT(Median(all.extra), kExtraLimitMicros) << loop.name;
     }
 }
 
