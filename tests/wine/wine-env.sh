@@ -77,7 +77,20 @@ case "$cmd" in
     run)
         [ -f "$state/env.sh" ] || { echo "no Wine test environment in $state (run setup first)" >&2; exit 1; }
         . "$state/env.sh"
-        exec "$@"
+        [ "${1:-}" = wine ] || exec "$@"
+        # Under heavy load Wine's loader now and then loses a new process before it has run
+        # any of its code; start.exe then reports "ShellExecuteEx failed: Internal error."
+        # Such a program never ran, so it is started again, up to three times in all.
+        errors=$(mktemp)
+        for attempt in 1 2 3; do
+            # stdout goes straight on; stderr also through tee into $errors.
+            { "$@" 2>&1 1>&3 3>&- | tee "$errors" >&2; } 3>&1
+            rc=${PIPESTATUS[0]}
+            grep -q "ShellExecuteEx failed: Internal error" "$errors" || break
+            echo "wine-env.sh: the program was lost before it started (attempt $attempt)" >&2
+        done
+        rm -f "$errors"
+        exit $rc
         ;;
     *) echo "unknown command $cmd" >&2; exit 2 ;;
 esac
