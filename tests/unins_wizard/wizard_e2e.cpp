@@ -72,8 +72,11 @@ public:
     // The command line it was started with (the first of its two recorded lines).
     std::string WaitForCommandLine()
     {
-        waitUntil([&] { return fileExists(record_); }, "the setup program's record", kPageTimeoutMs);
-        std::string text = readFile(record_);
+        // The stand-in renames its record into place; under Wine the renaming handle may
+        // still hold it for a moment, and a record that cannot be read yet is not there yet.
+        std::string text;
+        waitUntil([&] { return !(text = readFileOr(record_, "")).empty(); }, "the setup program's record",
+                  kPageTimeoutMs);
         return text.substr(0, text.find('\n'));
     }
 
