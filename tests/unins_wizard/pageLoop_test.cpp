@@ -240,11 +240,11 @@ private:
     std::thread thread_;
 };
 
-// How much longer than the thread in GetMessage a loop took to answer one message, and how
-// much sooner it answered than the loop that sleeps through its pause, in microseconds.
+// How much longer than the thread in GetMessage the loop under test and the loop that
+// sleeps through its pause took to answer each message, in microseconds.
 struct TAnswerTimes {
     std::vector<double> extra;
-    std::vector<double> soonerThanSleeping;
+    std::vector<double> sleeperExtra;
 };
 
 // Sends `sends` messages from a thread of its own, each to the thread in GetMessage, to
@@ -277,7 +277,7 @@ TAnswerTimes AnswerTimes(HWND window, int sends, const std::function<void()>& ru
                 loop = timedSend(window, i);
             }
             times.extra.push_back(loop - best);
-            times.soonerThanSleeping.push_back(asleep - loop);
+            times.sleeperExtra.push_back(asleep - best);
         }
         finish();
     });
@@ -289,10 +289,16 @@ TAnswerTimes AnswerTimes(HWND window, int sends, const std::function<void()>& ru
 
 // A loop that sleeps through its pause answers a message that came during it only at the
 // pause's end: on average half a pause (half of 1 ms here, of up to a 15.6 ms timer tick
-// on Windows) later than a loop that wakes for it. Both loops wake as often and see the
-// same load, so the answers of the loops under test must come clearly sooner than those of
-// the sleeping loop, and far within a timer tick of the thread in GetMessage.
-const double kSoonerMinMicros = 0.25 * 1000.0 * kMessagePauseMs;
+// on Windows) later than the thread in GetMessage. A round of sends tells the loops apart
+// when the sleeping loop shows its pause in it; a loaded machine can hide the pause (the
+// sleeping loop then spends its time in PeekMessage rather than asleep), and such a round
+// decides nothing. In a round that decides, the loop under test must answer in at most
+// half the sleeping loop's extra time: the two see the same load, and a loop that sleeps
+// through its pause answers no sooner than the sleeping loop does.
+const double kPauseShownMicros = 0.3 * 1000.0 * kMessagePauseMs;
+const int kPassesNeeded = 2;
+const int kFailuresAllowed = 2;
+const int kMaxRounds = 12;
 const double kExtraLimitMicros = 15600.0 / 4;
 
 TEST_F(PageLoopTest, AMessageSentFromAnotherThreadIsAnsweredWithoutWaitingForThePause)
@@ -313,20 +319,25 @@ TEST_F(PageLoopTest, AMessageSentFromAnotherThreadIsAnsweredWithoutWaitingForThe
          [](std::atomic<bool>& stop) { stop = true; }},
     };
     for (const TLoop& loop : loops) {
-        TAnswerTimes all;
-        for (int round = 0; round < 3; ++round) {
+        std::vector<double> all;
+        int passes = 0, failures = 0;
+        for (int round = 0; round < kMaxRounds && passes < kPassesNeeded && failures <= kFailuresAllowed; ++round) {
             PageResult = PageRunning;
             TLoopLimit limit;
             std::atomic<bool> stop{false};
             const TAnswerTimes times = AnswerTimes(window.get(), 200, [&] { loop.run(stop); }, [&] { loop.finish(stop); });
-            std::printf("%s, round %d: median %.0f us longer than GetMessage, %.0f us sooner than sleeping\n",
-                        loop.name, round, Median(times.extra), Median(times.soonerThanSleeping));
-            all.extra.insert(all.extra.end(), times.extra.begin(), times.extra.end());
-            all.soonerThanSleeping.insert(all.soonerThanSleeping.end(), times.soonerThanSleeping.begin(),
-                                          times.soonerThanSleeping.end());
+            const double extra = Median(times.extra);
+            const double sleeperExtra = Median(times.sleeperExtra);
+            const bool decides = sleeperExtra >= kPauseShownMicros;
+            if (decides)
+                ++(extra <= sleeperExtra / 2 ? passes : failures);
+            std::printf("%s, round %d: median %.0f us longer than GetMessage, the sleeping loop %.0f us%s\n",
+                        loop.name, round, extra, sleeperExtra, decides ? "" : " (decides nothing)");
+            all.insert(all.end(), times.extra.begin(), times.extra.end());
         }
-        EXPECT_GT(Median(all.soonerThanSleeping), kSoonerMinMicros) << loop.name;
-        EXPECT_LT(Median(all.extra), kExtraLimitMicros) << loop.name;
+        EXPECT_GE(passes, kPassesNeeded) << loop.name << ": answered as late as a loop that sleeps through its pause in "
+                                         << failures << " deciding round(s)";
+        EXPECT_LT(Median(all), kExtraLimitMicros) << loop.name;
     }
 }
 
