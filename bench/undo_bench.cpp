@@ -34,7 +34,20 @@ const DWORD kLongRunMs = 60 * 60 * 1000;
 
 double SecondsSince(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
 
-std::string FileName(const std::string& folder, int i) { return folder + "\\file" + std::to_string(i) + ".dat"; }
+// The files lie in folders of this many, as a large product's do. Wine looks a new name up
+// without regard to case by reading its whole folder, so making 100,000 files in one folder
+// takes hours; deleting an existing file does not read the folder.
+const int kFilesPerFolder = 1000;
+
+std::string PartFolder(const std::string& folder, int i)
+{
+    return folder + "\\part" + std::to_string(i / kFilesPerFolder);
+}
+
+std::string FileName(const std::string& folder, int i)
+{
+    return PartFolder(folder, i) + "\\file" + std::to_string(i) + ".dat";
+}
 
 // The bare loop: what the undo of CopyFiles lines does at the least.
 int DeleteFiles(const std::string& folder, int count)
@@ -47,8 +60,11 @@ int DeleteFiles(const std::string& folder, int count)
 
 void MakeFiles(const std::string& folder, int count)
 {
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        if (i % kFilesPerFolder == 0)
+            CreateDirectoryA(PartFolder(folder, i).c_str(), nullptr);
         writeFile(FileName(folder, i), "x");
+    }
 }
 
 int FilesLeft(const std::string& folder, int count)
@@ -111,6 +127,11 @@ void CompareUndo(const TSettings& settings, const std::string& self)
 {
     TempFolder folder("undo_bench");
     const std::string log = folder / "install.log";
+    // One untimed run first: Wine starts its desktop process at the first window of a
+    // session, some ten seconds that it spends once, not per undo.
+    MakeFiles(folder.path(), 1);
+    writeFile(log, CopyFilesLog(folder.path(), 1));
+    RunToEnd(settings.uninstaller, "\"" + log + "\" /rollback", folder.path());
     for (int lines : settings.lines) {
         std::vector<double> program, bare, ratio;
         for (int run = 0; run < settings.runs; ++run) {

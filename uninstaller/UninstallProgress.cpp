@@ -4,11 +4,10 @@
 
 #include <commctrl.h>
 
-#include <mutex>
-#include <utility>
 #include <vector>
 
 #include "UninstallState.h"
+#include "UninstallStatusQueue.h"
 #include "UninstallTexts.h"
 #include "cvRegIni.h"
 #include "resource.h"
@@ -28,45 +27,18 @@ int shownPosition = -1;
 // Status texts on their way from the worker to the page's thread. Sending each one would
 // make the worker wait for the main thread once per item, which costs more than undoing
 // the item.
-class TStatusTextQueue {
-public:
-    // Queues the text; true when the page must be told, no notice being on its way.
-    bool add(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        texts_.push_back(text);
-        const bool tell = !noticeOnItsWay_;
-        noticeOnItsWay_ = true;
-        return tell;
-    }
-    // A notice that could not be posted: the next text tries again.
-    void noticeLost()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        noticeOnItsWay_ = false;
-    }
-    std::vector<std::string> take()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        noticeOnItsWay_ = false;
-        return std::exchange(texts_, {});
-    }
-    size_t size()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return texts_.size();
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> texts_;
-    bool noticeOnItsWay_ = false;
-};
-
 TStatusTextQueue queuedStatusTexts;
 
 // Beyond this many queued texts the worker waits until the page has set them.
 const size_t kMaxQueuedStatusTexts = 1000;
+
+// While texts come, the page takes them at this pace instead of being told of each: a
+// notice per text wakes the page's thread per item, and that waking costs more than
+// undoing the item. Twenty updates a second look no different on the status line.
+const UINT_PTR kStatusTextsTimer = 105;
+const UINT kStatusTextsPeriodMs = 50;
+
+void CALLBACK onStatusTextsTimer(HWND page, UINT, UINT_PTR, DWORD) { ApplyQueuedStatusTexts(page); }
 
 void showStageMark(int stage, int mark)
 {
@@ -192,6 +164,8 @@ void StartProgress(int stepsTotal)
     StepsDone = 0;
     StepsTotal = stepsTotal;
     shownPosition = -1;
+    // A page of an earlier undo may have gone with its notice still counted as on its way.
+    queuedStatusTexts.take();
     showStageMark(0, kRunningMark);
     SendDlgItemMessageA(PageWnd, IDC_PROGRESS_BAR, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
 }
@@ -204,16 +178,29 @@ void SetStatusText(const std::string& text)
         SetDlgItemTextA(PageWnd, IDC_PROGRESS_STATUS, text.c_str());
         return;
     }
-    if (queuedStatusTexts.add(text) && !PostMessageA(PageWnd, kStatusTextsQueued, 0, 0))
+    const TStatusTextQueue::TAdded added = queuedStatusTexts.add(text);
+    if (added.tellPage && !PostMessageA(PageWnd, kStatusTextsQueued, 0, 0))
         queuedStatusTexts.noticeLost();
-    if (queuedStatusTexts.size() >= kMaxQueuedStatusTexts)
+    if (added.waiting >= kMaxQueuedStatusTexts)
         ShowQueuedStatusTexts();
 }
 
 void ApplyQueuedStatusTexts(HWND page)
 {
-    for (const std::string& text : queuedStatusTexts.take())
-        SetDlgItemTextA(page, IDC_PROGRESS_STATUS, text.c_str());
+    const std::vector<std::string> texts = queuedStatusTexts.takeWhileTheyCome();
+    if (texts.empty()) {
+        KillTimer(page, kStatusTextsTimer);
+        return;
+    }
+    // Every text is set, in order; only the last is drawn, the others being covered by
+    // the next one at once.
+    const HWND line = GetDlgItem(page, IDC_PROGRESS_STATUS);
+    SendMessageA(line, WM_SETREDRAW, FALSE, 0);
+    for (size_t i = 0; i + 1 < texts.size(); ++i)
+        SetWindowTextA(line, texts[i].c_str());
+    SendMessageA(line, WM_SETREDRAW, TRUE, 0);
+    SetWindowTextA(line, texts.back().c_str());
+    SetTimer(page, kStatusTextsTimer, kStatusTextsPeriodMs, onStatusTextsTimer);
 }
 
 void ShowQueuedStatusTexts()

@@ -25,7 +25,7 @@ enum TStatusText : int {
 };
 
 // Starts the progress of an undo of `stepsTotal` steps: stage 0 running, no step done, the
-// bar's range 0 to 100.
+// bar's range 0 to 100, no status text queued.
 void StartProgress(int stepsTotal);
 // Marks the current stage finished and the next one running (stage 6 stays at 6).
 void StageDone();
@@ -37,7 +37,8 @@ void SetStatusText(const std::string& text);
 // The message that tells the progress page to take the queued status texts.
 const UINT kStatusTextsQueued = WM_APP + 1;
 // On the page's thread: sets every queued status text on the page's status line, in the
-// order in which they were queued.
+// order in which they were queued, and looks again on a timer of the page until a look
+// finds none.
 void ApplyQueuedStatusTexts(HWND page);
 // Has the page set every queued status text before the worker goes on; what it did not
 // take (the page is gone) no page will show.

@@ -8,9 +8,10 @@
 //   the worker runs, so every message sent is handled while the worker waits for it.
 // - Status texts do not make the worker wait each time: SetStatusText queues the text and
 //   posts kStatusTextsQueued to the page when no such notice is on its way; the page then
-//   sets every queued text in order (ApplyQueuedStatusTexts). Before a stage mark, before
-//   its end and whenever many texts wait, the worker sends that message instead, so that
-//   the status line shows its last text by then.
+//   sets every queued text in order (ApplyQueuedStatusTexts) and looks again on a timer
+//   for as long as texts come, so that a stream of texts posts no notice. Before a stage
+//   mark, before its end and whenever many texts wait, the worker sends that message
+//   instead, so that the status line shows its last text by then.
 // - The worker's last act is PageResult := 102, after which it sends nothing more; the
 //   page loop ends on it, and only then does the main thread wait for the thread's end.
 //   That wait therefore never blocks a message of the worker.

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <atomic>
 #include <map>
 #include <string>
 #include <thread>
@@ -13,6 +15,8 @@
 
 #include "Uninstall.h"
 #include "UninstallProgress.h"
+#include "UninstallStatusQueue.h"
+#include "cvHandles.h"
 #include "UninstallUndo.h"
 #include "undoTestUtil.h"
 
@@ -187,8 +191,24 @@ DWORD WINAPI SetNumberedTexts(LPVOID)
     return 0;
 }
 
+// Serves this thread's messages until `done` holds; false when it did not within the limit.
+bool ServeUntil(const std::function<bool()>& done, DWORD limitMs)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > limitMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    }
+    return true;
+}
+
 // Texts from another thread, more than the queue holds before the worker waits for the
-// page: the page sets every one, in order.
+// page: the page sets every one, in order, the last ones too, which came after the last
+// notice and which the page takes when it looks again on its own.
 TEST(UndoStatusLineTest, EveryTextFromAnotherThreadIsSetInOrder)
 {
     for (int round = 0; round < 10; ++round) {
@@ -199,9 +219,180 @@ TEST(UndoStatusLineTest, EveryTextFromAnotherThreadIsSetInOrder)
         ASSERT_EQ(0u, ServeUntilEnded(worker));
         CloseHandle(worker);
         const std::vector<std::string>& texts = page.record().StatusTexts;
+        EXPECT_TRUE(ServeUntil([&] { return texts.size() >= static_cast<size_t>(kTexts); }, 5000))
+            << texts.size() << " texts set";
         ASSERT_EQ(static_cast<size_t>(kTexts), texts.size());
         for (int i = 0; i < kTexts; ++i)
             ASSERT_EQ("text " + std::to_string(i), texts[i]);
+    }
+}
+
+// A shown stand-in of the progress page: it takes the queued status texts as the real
+// page does, with a real status line and, below it, a line of the same kind that the
+// test sets itself. Shown without being activated, so that it takes no one's keys.
+class TShownPage {
+public:
+    static const int kOwnLine = 199;
+    TShownPage()
+    {
+        WNDCLASSA pageClass{};
+        pageClass.lpfnWndProc = PageProc;
+        pageClass.hInstance = GetModuleHandleA(nullptr);
+        pageClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        pageClass.lpszClassName = kPageClass;
+        RegisterClassA(&pageClass);
+        page_ = CreateWindowExA(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kPageClass, "", WS_POPUP, 0, 0,
+                                480, 60, nullptr, nullptr, pageClass.hInstance, nullptr);
+        for (int id : {kStatusLine, kOwnLine})
+            CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_PATHELLIPSIS, 4, id == kStatusLine ? 4 : 30,
+                            460, 20, page_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), pageClass.hInstance,
+                            nullptr);
+        ShowWindow(page_, SW_SHOWNOACTIVATE);
+        UpdateWindow(page_);
+        PageWnd = page_;
+    }
+    TShownPage(const TShownPage&) = delete;
+    TShownPage& operator=(const TShownPage&) = delete;
+    ~TShownPage()
+    {
+        PageWnd = nullptr;
+        DestroyWindow(page_);
+        UnregisterClassA(kPageClass, GetModuleHandleA(nullptr));
+    }
+    HWND line(int id) const { return GetDlgItem(page_, id); }
+
+private:
+    static constexpr const char* kPageClass = "UndoStatusShownPage";
+    static LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == kStatusTextsQueued) {
+            ApplyQueuedStatusTexts(page);
+            return 0;
+        }
+        return DefWindowProcA(page, message, wParam, lParam);
+    }
+    HWND page_ = nullptr;
+};
+
+// The pixels of a window as drawn, read from its own device context.
+std::vector<DWORD> DrawnPixels(HWND window)
+{
+    RECT area;
+    GetClientRect(window, &area);
+    const TWindowDC dc(window);
+    const TMemoryDC memory(CreateCompatibleDC(dc.get()));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = area.right;
+    info.bmiHeader.biHeight = -area.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const TGdiObject bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !memory)
+        return {};
+    const TSelectGuard selected(memory.get(), bitmap.get());
+    BitBlt(memory.get(), 0, 0, area.right, area.bottom, dc.get(), 0, 0, SRCCOPY);
+    GdiFlush();
+    const DWORD* first = static_cast<const DWORD*>(bits);
+    return std::vector<DWORD>(first, first + static_cast<size_t>(area.right) * static_cast<size_t>(area.bottom));
+}
+
+std::string WindowText(HWND window)
+{
+    char text[1024] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+// The page sets the texts it takes unseen but the last one, which it draws: the status
+// line must then look as a line of the same kind with that text set directly. A line set
+// but left undrawn goes on showing what was drawn before.
+TEST(UndoStatusLineTest, TheStatusLineIsDrawnWithTheLastTextTaken)
+{
+    TShownPage page;
+    const HWND statusLine = page.line(kStatusLine);
+    const HWND ownLine = page.line(TShownPage::kOwnLine);
+    const std::vector<DWORD> blank = DrawnPixels(ownLine);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string last = "Deleting C:\\Program Files\\Bench " + std::to_string(round) + "\\last.dat";
+        std::atomic<bool> ended{false};
+        std::thread worker([&] {
+            StartProgress(301);
+            for (int i = 0; i < 300; ++i)
+                SetStatusText("Deleting C:\\Program Files\\Bench\\file" + std::to_string(i) + ".dat");
+            SetStatusText(last);
+            ended = true;
+        });
+        const bool shown = ServeUntil([&] { return ended && WindowText(statusLine) == last; }, 5000);
+        worker.join();
+        ASSERT_TRUE(shown) << WindowText(statusLine);
+        UpdateWindow(statusLine);
+        SetWindowTextA(ownLine, last.c_str());
+        UpdateWindow(ownLine);
+        const std::vector<DWORD> expected = DrawnPixels(ownLine);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_NE(blank, expected) << "the text drew nothing to compare";
+        EXPECT_TRUE(expected == DrawnPixels(statusLine)) << "the status line does not show \"" << last << "\"";
+    }
+}
+
+// The queue between the two threads without a window: the page takes while texts come,
+// and where a take finds none it sleeps until a text tells it. Streamed texts meet the
+// page's takes anywhere; texts one at a time, each added as soon as the page has taken
+// the one before, land right while the page is finding the queue empty and ending its
+// notice, the order in which a text would be left with no notice on its way. Either way
+// every text reaches the page, in order, and the page is never left asleep.
+TEST(StatusTextQueueTest, EveryTextReachesAPageThatSleepsWhenItFindsNone)
+{
+    struct TCase {
+        bool oneAtATime;
+        int count;
+    };
+    for (const TCase& c : {TCase{false, 20000}, TCase{true, 4000}}) {
+        const bool oneAtATime = c.oneAtATime;
+        const int kCount = c.count;
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(oneAtATime ? "one at a time" : "streamed") + ", round " + std::to_string(round));
+            TStatusTextQueue queue;
+            HANDLE notices = CreateSemaphoreA(nullptr, 0, kCount + 1, nullptr);
+            ASSERT_NE(nullptr, notices);
+            std::atomic<int> taken{0};
+            std::atomic<bool> pageGaveUp{false};
+            std::thread worker([&] {
+                for (int i = 0; i < kCount && !pageGaveUp; ++i) {
+                    if (queue.add(std::to_string(i)).tellPage)
+                        ReleaseSemaphore(notices, 1, nullptr);
+                    while (oneAtATime && taken <= i && !pageGaveUp)
+                        std::this_thread::yield();
+                }
+            });
+            int sleeps = 0;
+            std::string outOfOrder;
+            while (taken < kCount) {
+                const std::vector<std::string> texts = queue.takeWhileTheyCome();
+                for (const std::string& text : texts) {
+                    if (outOfOrder.empty() && text != std::to_string(taken))
+                        outOfOrder = text + " in place of " + std::to_string(taken);
+                    ++taken;
+                }
+                if (texts.empty()) {
+                    ++sleeps;
+                    if (WaitForSingleObject(notices, 10000) != WAIT_OBJECT_0)
+                        break;
+                }
+            }
+            pageGaveUp = true;
+            worker.join();
+            CloseHandle(notices);
+            EXPECT_EQ(kCount, taken) << "the page slept with a text waiting and no notice on its way";
+            EXPECT_EQ("", outOfOrder);
+            if (oneAtATime) {
+                EXPECT_GT(sleeps, 100) << "the page hardly ever found the queue empty";
+            }
+        }
     }
 }
 
