@@ -289,6 +289,9 @@ struct ScreenPixels {
     COLORREF at(int x, int y) const;   // throws outside the picture
 };
 ScreenPixels captureScreen(const RECT& area);
+// The pixels of a window's client area as the window has drawn them, read from its own
+// device context: windows over it do not change them.
+ScreenPixels captureDrawnWindow(HWND window);
 // A part's rectangle in the status bar's client coordinates (SB_GETRECT).
 RECT statusBarPartRect(HWND statusBar, int part);
 // The wheel turned `notches` steps towards the user (negative: away) over a point of the

@@ -14,15 +14,16 @@ COLORREF ScreenPixels::at(int x, int y) const
     return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
 }
 
-ScreenPixels captureScreen(const RECT& area)
+namespace {
+
+// The pixels of an area of a device context; false when they could not be copied.
+bool copyPixels(HDC source, const RECT& area, ScreenPixels& picture)
 {
-    ScreenPixels picture;
     picture.width = area.right - area.left;
     picture.height = area.bottom - area.top;
     if (picture.width <= 0 || picture.height <= 0)
-        throw std::runtime_error("an empty screen area to capture");
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
+        throw std::runtime_error("an empty area to capture");
+    HDC dc = CreateCompatibleDC(source);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = picture.width;
@@ -31,11 +32,11 @@ ScreenPixels captureScreen(const RECT& area)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     bool copied = false;
     if (bitmap && dc) {
         HGDIOBJ old = SelectObject(dc, bitmap);
-        copied = BitBlt(dc, 0, 0, picture.width, picture.height, screen, area.left, area.top, SRCCOPY) != FALSE;
+        copied = BitBlt(dc, 0, 0, picture.width, picture.height, source, area.left, area.top, SRCCOPY) != FALSE;
         GdiFlush();
         if (copied) {
             const DWORD* pixel = static_cast<const DWORD*>(bits);
@@ -50,9 +51,34 @@ ScreenPixels captureScreen(const RECT& area)
         DeleteObject(bitmap);
     if (dc)
         DeleteDC(dc);
+    return copied;
+}
+
+}  // namespace
+
+ScreenPixels captureScreen(const RECT& area)
+{
+    ScreenPixels picture;
+    HDC screen = GetDC(nullptr);
+    const bool copied = copyPixels(screen, area, picture);
     ReleaseDC(nullptr, screen);
     if (!copied)
         throw std::runtime_error("cannot copy the screen: " + detail::lastErrorText());
+    return picture;
+}
+
+ScreenPixels captureDrawnWindow(HWND window)
+{
+    RECT area;
+    if (!GetClientRect(window, &area))
+        throw std::runtime_error("no window to capture: " + detail::lastErrorText());
+    ScreenPixels picture;
+    HDC own = GetDC(window);
+    const bool copied = own && copyPixels(own, area, picture);
+    if (own)
+        ReleaseDC(window, own);
+    if (!copied)
+        throw std::runtime_error("cannot copy the window's pixels: " + detail::lastErrorText());
     return picture;
 }
 

@@ -16,7 +16,6 @@
 #include "Uninstall.h"
 #include "UninstallProgress.h"
 #include "UninstallStatusQueue.h"
-#include "cvHandles.h"
 #include "UninstallUndo.h"
 #include "undoTestUtil.h"
 
@@ -25,6 +24,16 @@ using namespace undotest;
 namespace {
 
 const int kStatusLine = 105;
+
+// A stand-in page's procedure: it takes the queued status texts as the real page does.
+LRESULT CALLBACK TakeQueuedTextsProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kStatusTextsQueued) {
+        ApplyQueuedStatusTexts(page);
+        return 0;
+    }
+    return DefWindowProcA(page, message, wParam, lParam);
+}
 
 // A hidden stand-in of the progress page: it takes the queued status texts as the real
 // page does, the status line is a real static control, and each stage mark, when shown,
@@ -39,7 +48,7 @@ public:
         markClass.lpszClassName = kMarkClass;
         RegisterClassA(&markClass);
         WNDCLASSA pageClass{};
-        pageClass.lpfnWndProc = PageProc;
+        pageClass.lpfnWndProc = TakeQueuedTextsProc;
         pageClass.hInstance = markClass.hInstance;
         pageClass.lpszClassName = kPageClass;
         RegisterClassA(&pageClass);
@@ -75,14 +84,6 @@ public:
 private:
     static constexpr const char* kMarkClass = "UndoStatusReadingMark";
     static constexpr const char* kPageClass = "UndoStatusReadingPage";
-    static LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == kStatusTextsQueued) {
-            ApplyQueuedStatusTexts(page);
-            return 0;
-        }
-        return DefWindowProcA(page, message, wParam, lParam);
-    }
     static LRESULT CALLBACK MarkProc(HWND mark, UINT message, WPARAM wParam, LPARAM lParam)
     {
         if (message == WM_SHOWWINDOW && wParam) {
@@ -236,7 +237,7 @@ public:
     TShownPage()
     {
         WNDCLASSA pageClass{};
-        pageClass.lpfnWndProc = PageProc;
+        pageClass.lpfnWndProc = TakeQueuedTextsProc;
         pageClass.hInstance = GetModuleHandleA(nullptr);
         pageClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
         pageClass.lpszClassName = kPageClass;
@@ -263,41 +264,8 @@ public:
 
 private:
     static constexpr const char* kPageClass = "UndoStatusShownPage";
-    static LRESULT CALLBACK PageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (message == kStatusTextsQueued) {
-            ApplyQueuedStatusTexts(page);
-            return 0;
-        }
-        return DefWindowProcA(page, message, wParam, lParam);
-    }
     HWND page_ = nullptr;
 };
-
-// The pixels of a window as drawn, read from its own device context.
-std::vector<DWORD> DrawnPixels(HWND window)
-{
-    RECT area;
-    GetClientRect(window, &area);
-    const TWindowDC dc(window);
-    const TMemoryDC memory(CreateCompatibleDC(dc.get()));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = area.right;
-    info.bmiHeader.biHeight = -area.bottom;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    const TGdiObject bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !memory)
-        return {};
-    const TSelectGuard selected(memory.get(), bitmap.get());
-    BitBlt(memory.get(), 0, 0, area.right, area.bottom, dc.get(), 0, 0, SRCCOPY);
-    GdiFlush();
-    const DWORD* first = static_cast<const DWORD*>(bits);
-    return std::vector<DWORD>(first, first + static_cast<size_t>(area.right) * static_cast<size_t>(area.bottom));
-}
 
 std::string WindowText(HWND window)
 {
@@ -314,7 +282,7 @@ TEST(UndoStatusLineTest, TheStatusLineIsDrawnWithTheLastTextTaken)
     TShownPage page;
     const HWND statusLine = page.line(kStatusLine);
     const HWND ownLine = page.line(TShownPage::kOwnLine);
-    const std::vector<DWORD> blank = DrawnPixels(ownLine);
+    const std::vector<COLORREF> blank = e2e::captureDrawnWindow(ownLine).pixels;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string last = "Deleting C:\\Program Files\\Bench " + std::to_string(round) + "\\last.dat";
@@ -332,10 +300,10 @@ TEST(UndoStatusLineTest, TheStatusLineIsDrawnWithTheLastTextTaken)
         UpdateWindow(statusLine);
         SetWindowTextA(ownLine, last.c_str());
         UpdateWindow(ownLine);
-        const std::vector<DWORD> expected = DrawnPixels(ownLine);
-        ASSERT_FALSE(expected.empty());
+        const std::vector<COLORREF> expected = e2e::captureDrawnWindow(ownLine).pixels;
         ASSERT_NE(blank, expected) << "the text drew nothing to compare";
-        EXPECT_TRUE(expected == DrawnPixels(statusLine)) << "the status line does not show \"" << last << "\"";
+        EXPECT_TRUE(expected == e2e::captureDrawnWindow(statusLine).pixels)
+            << "the status line does not show \"" << last << "\"";
     }
 }
 
