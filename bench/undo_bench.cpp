@@ -35,8 +35,9 @@ const DWORD kLongRunMs = 60 * 60 * 1000;
 double SecondsSince(TClock::time_point start) { return std::chrono::duration<double>(TClock::now() - start).count(); }
 
 // The files lie in folders of this many, as a large product's do. Wine looks a new name up
-// without regard to case by reading its whole folder, so making 100,000 files in one folder
-// takes hours; deleting an existing file does not read the folder.
+// without regard to case by reading its whole folder, so each file made in one folder costs
+// more than the one before, and 100,000 of them would take most of an hour to make. Deleting
+// an existing file does not read the folder.
 const int kFilesPerFolder = 1000;
 
 std::string PartFolder(const std::string& folder, int i)
